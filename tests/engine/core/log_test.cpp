@@ -17,3 +17,16 @@ TEST(Log, CaptureSeesLinesWhileAlive) {
     logInfo("after");
     EXPECT_EQ(later.lines().size(), 1u);
 }
+
+#include "engine/core/state_report.hpp"
+
+TEST(StateReport, SectionsInOrderAndAThrowingOneReportsItsError) {
+    int a = addStateSection("money", [] { return nlohmann::ordered_json(100); });
+    int b = addStateSection("broken", []() -> nlohmann::ordered_json { throw std::runtime_error("no data"); });
+    auto state = collectState();
+    EXPECT_EQ(state["money"], 100);
+    EXPECT_EQ(state["broken"]["error"], "no data");
+    removeStateSection(a);
+    removeStateSection(b);
+    EXPECT_FALSE(collectState().contains("money"));
+}

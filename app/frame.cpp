@@ -1,0 +1,41 @@
+#include "app/frame.hpp"
+
+#include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/touch_camera_controller.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/world_drawer.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr engine::Rgba kFloorColour{46, 52, 64, 255};
+
+engine::TopDownCamera sceneCamera(engine::World& world, glm::vec2 screen) {
+    engine::TopDownCamera cam;
+    cam.screenSize = screen;
+    if (auto* c = world.findObjectOfType<engine::TouchCameraController>()) {
+        cam.centre = c->centre();
+        cam.viewHeight = c->viewHeight();
+    }
+    return cam;
+}
+
+} // namespace
+
+void drawFrame(engine::Renderer& renderer, engine::World& world) {
+    renderer.beginFrame(kFloorColour);
+    engine::drawWorld(renderer, sceneCamera(world, glm::vec2(renderer.outputSize())), world);
+}
+
+std::optional<glm::vec2> locateObject(engine::World& world, const std::string& path) {
+    size_t slash = path.find('/');
+    engine::GameObject* root = world.find(path.substr(0, slash));
+    if (root && slash != std::string::npos) root = root->findChild(path.substr(slash + 1));
+    if (!root || !root->activeInHierarchy()) return std::nullopt;
+    return sceneCamera(world, engine::Input::screenSize()).worldToScreen(root->transform().position());
+}
+
+} // namespace app

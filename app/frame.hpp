@@ -1,0 +1,21 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <optional>
+#include <string>
+
+namespace engine {
+class Renderer;
+class World;
+} // namespace engine
+
+namespace app {
+
+// Draws one frame of the world as the player sees it: the floor from the scene camera, then the UI.
+void drawFrame(engine::Renderer& renderer, engine::World& world);
+
+// Screen point of an object given by its path ("Root/child/child"), through the scene camera.
+std::optional<glm::vec2> locateObject(engine::World& world, const std::string& path);
+
+} // namespace app

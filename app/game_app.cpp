@@ -1,0 +1,296 @@
+#include "app/game_app.hpp"
+
+#include "app/demo_scene.hpp"
+#include "app/frame.hpp"
+#include "app/script.hpp"
+
+#include "engine/audio/audio_service.hpp"
+#include "engine/audio/recording_audio.hpp"
+#include "engine/audio/sdl_mixer_audio.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/state_report.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/platform/clock.hpp"
+#include "engine/platform/paths.hpp"
+#include "engine/platform/platform_error.hpp"
+#include "engine/platform/random.hpp"
+#include "engine/render/renderer.hpp"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+constexpr int kOffscreenWidth = 540;
+constexpr int kOffscreenHeight = 960;
+
+std::atomic<bool> gStop{false};
+
+void onSignal(int) { gStop = true; }
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void loadSounds(engine::AudioBackend& audio) {
+    std::filesystem::path dir = std::filesystem::path(engine::Paths::applicationDataPath()) / "sounds";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        engine::logWarning("No sounds folder at {}; the game stays silent", dir.string());
+        return;
+    }
+    for (auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".wav") audio.loadClip(entry.path().stem().string(), entry.path());
+}
+
+bool writeDump(engine::World& world, const std::string& file) {
+    nlohmann::ordered_json state = engine::collectState();
+    nlohmann::ordered_json engineState;
+    engineState["time"] = world.time().time;
+    engineState["frame"] = world.time().frameCount;
+    engineState["timeScale"] = world.time().timeScale;
+    auto* active = world.scenes().activeScene();
+    engineState["activeScene"] = active ? active->name() : "";
+    nlohmann::ordered_json scenes = nlohmann::ordered_json::array();
+    for (auto* s : world.scenes().loadedScenes()) scenes.push_back(s->name());
+    engineState["scenes"] = scenes;
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    for (auto* o : world.allObjects()) {
+        glm::vec3 p = o->transform().position();
+        objects.push_back({{"name", o->name()},
+                           {"tag", o->tag()},
+                           {"active", o->activeInHierarchy()},
+                           {"position", {p.x, p.y, p.z}}});
+    }
+    engineState["objects"] = objects;
+    state["engine"] = engineState;
+    std::error_code ec;
+    auto parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::ofstream out(file, std::ios::binary);
+    if (!out) {
+        engine::logError("Cannot write the state dump to {}", file);
+        return false;
+    }
+    out << state.dump(2) << '\n';
+    return static_cast<bool>(out);
+}
+
+class Session {
+public:
+    explicit Session(const Options& o) : options_(o) {}
+
+    int run() {
+        if (!options_.dataDir.empty()) engine::Paths::setPersistentDataPathOverride(options_.dataDir);
+        try {
+            engine::logInfo("Player data in {}", engine::Paths::persistentDataPath());
+        } catch (const engine::PlatformError& e) {
+            std::fprintf(stderr, "carfactory: %s\n", e.what());
+            return 2;
+        }
+        engine::Random::seed(options_.seed ? *options_.seed : static_cast<std::uint64_t>(engine::Clock::unixSeconds()));
+
+        std::vector<ScriptCommand> commands;
+        if (!options_.scriptFile.empty()) {
+            auto text = readFile(options_.scriptFile);
+            if (!text) {
+                std::fprintf(stderr, "carfactory: cannot read the script %s\n", options_.scriptFile.c_str());
+                return 2;
+            }
+            try {
+                commands = parseScript(*text);
+            } catch (const ScriptError& e) {
+                std::fprintf(stderr, "carfactory: %s: %s\n", options_.scriptFile.c_str(), e.what());
+                return 2;
+            }
+        }
+
+        if (!options_.headless) {
+            renderer_ = engine::Renderer::createWindow();
+            if (!renderer_) {
+                std::fprintf(stderr, "carfactory: cannot open a window (no display?); try --headless\n");
+                return 1;
+            }
+            renderer_->setDataRoot(engine::Paths::applicationDataPath());
+        }
+
+        world_.time().timeScale = options_.timeScale;
+        if (!commands.empty() || !options_.scriptFile.empty()) {
+            runner_.emplace(std::move(commands), scriptHost(), world_);
+            world_.addSystem(engine::TickStage::Input, [this] { runner_->beforeTick(); });
+        }
+        engine::Input::install(world_);
+        engine::Input::setScreenSize(screenSize());
+        engine::Physics::install(world_);
+
+        std::unique_ptr<engine::AudioBackend> audio;
+        if (options_.headless)
+            audio = std::make_unique<engine::RecordingAudio>();
+        else
+            audio = std::make_unique<engine::SdlMixerAudio>();
+        loadSounds(*audio);
+        engine::setAudio(std::move(audio));
+
+        registerDemoScene(world_);
+        world_.scenes().loadScene(kDemoScene);
+
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        int code = options_.headless ? runHeadless() : runWindow();
+        if (!finish()) code = code == 0 ? 1 : code;
+        engine::setAudio(nullptr);
+        return code;
+    }
+
+private:
+    glm::vec2 screenSize() const {
+        if (renderer_) return glm::vec2(renderer_->outputSize());
+        return {kOffscreenWidth, kOffscreenHeight};
+    }
+
+    ScriptHost scriptHost() {
+        ScriptHost h;
+        h.pointerDown = [](glm::vec2 p) { engine::Input::pointerDown(p.x, p.y); };
+        h.pointerMove = [](glm::vec2 p) { engine::Input::pointerMove(p.x, p.y); };
+        h.pointerUp = [](glm::vec2 p) { engine::Input::pointerUp(p.x, p.y); };
+        h.locateUi = [this](const std::string& path) { return locateObject(world_, path); };
+        h.screenshot = [this](const std::string& file) { return screenshot(file); };
+        h.dump = [this](const std::string& file) { return writeDump(world_, file); };
+        return h;
+    }
+
+    bool scriptDone() const { return runner_ && (runner_->finished() || runner_->error()); }
+    bool timeUp() const { return options_.seconds && world_.time().time + 1e-9 >= *options_.seconds; }
+
+    int scriptResult() const {
+        if (runner_ && runner_->error()) {
+            std::fprintf(stderr, "carfactory: %s: %s\n", options_.scriptFile.c_str(), runner_->error()->c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    int runHeadless() {
+        while (!gStop) {
+            if (timeUp() || (scriptDone() && !options_.seconds) || (runner_ && runner_->error())) break;
+            world_.tick();
+            engine::audio().update(world_.time().unscaledDeltaTime);
+        }
+        return scriptResult();
+    }
+
+    int runWindow() {
+        Uint64 last = SDL_GetPerformanceCounter();
+        double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        while (!gStop) {
+            if (!pumpEvents()) break;
+            Uint64 now = SDL_GetPerformanceCounter();
+            double dt = static_cast<double>(now - last) / freq;
+            last = now;
+            int ticks = world_.advanceRealTime(dt);
+            for (int i = 0; i < ticks; ++i) engine::audio().update(engine::Time::kFixedStep);
+            drawFrame(*renderer_, world_);
+            renderer_->endFrame();
+            if (timeUp() || (runner_ && runner_->error()) || (scriptDone() && options_.seconds)) break;
+        }
+        return scriptResult();
+    }
+
+    // Feeds SDL input into the engine; false when the window was closed.
+    bool pumpEvents() {
+        SDL_Event e;
+        glm::vec2 scale = pixelScale();
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    engine::Input::pointerDown(e.button.x * scale.x, e.button.y * scale.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    engine::Input::pointerUp(e.button.x * scale.x, e.button.y * scale.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    engine::Input::pointerMove(e.motion.x * scale.x, e.motion.y * scale.y);
+                break;
+            case SDL_MOUSEWHEEL: engine::Input::wheel(e.wheel.preciseY); break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                glm::vec2 size = screenSize();
+                float x = e.tfinger.x * size.x, y = e.tfinger.y * size.y;
+                auto id = static_cast<long long>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) engine::Input::touchDown(id, x, y);
+                if (e.type == SDL_FINGERMOTION) engine::Input::touchMove(id, x, y);
+                if (e.type == SDL_FINGERUP) engine::Input::touchUp(id, x, y);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) engine::Input::setScreenSize(screenSize());
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) world_.setPaused(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) world_.setPaused(false);
+                break;
+            default: break;
+            }
+        }
+        return true;
+    }
+
+    // Window coordinates to drawable pixels (they differ on high-density screens).
+    glm::vec2 pixelScale() const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(renderer_->sdlWindow(), &ww, &wh);
+        glm::vec2 out = glm::vec2(renderer_->outputSize());
+        return {ww > 0 ? out.x / ww : 1.0f, wh > 0 ? out.y / wh : 1.0f};
+    }
+
+    bool screenshot(const std::string& file) {
+        if (!renderer_) {
+            renderer_ = engine::Renderer::createOffscreen(kOffscreenWidth, kOffscreenHeight);
+            if (!renderer_) return false;
+            renderer_->setDataRoot(engine::Paths::applicationDataPath());
+        }
+        if (renderer_->isOffscreen()) {
+            drawFrame(*renderer_, world_);
+            renderer_->endFrame();
+        }
+        return renderer_->savePng(file);
+    }
+
+    bool finish() {
+        bool ok = true;
+        if (!options_.screenshotFile.empty()) ok = screenshot(options_.screenshotFile) && ok;
+        if (!options_.dumpStateFile.empty()) ok = writeDump(world_, options_.dumpStateFile) && ok;
+        return ok;
+    }
+
+    const Options& options_;
+    engine::World world_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::optional<ScriptRunner> runner_;
+};
+
+} // namespace
+
+int runGame(const Options& options) {
+    Session session(options);
+    return session.run();
+}
+
+} // namespace app

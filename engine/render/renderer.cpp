@@ -1,0 +1,301 @@
+#include "engine/render/renderer.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/render/sdl_handles.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+struct Renderer::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    sdl::SurfacePtr surface; // offscreen target
+    sdl::TexturePtr frame;   // window mode: frames are drawn here so the last one can be read back
+    bool useFrameTexture = false;
+    bool videoInit = false;
+    bool inFrame = false;
+    std::optional<ScreenRect> clip;
+    std::unique_ptr<SpriteCache> sprites;
+    std::unique_ptr<TextRenderer> text;
+
+    ~Impl() {
+        text.reset();
+        sprites.reset();
+        frame.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void makeCaches() {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        sprites = std::make_unique<SpriteCache>(renderer);
+        text = std::make_unique<TextRenderer>(renderer);
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::createWindow(const WindowOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("Cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    impl->videoInit = true;
+
+    SDL_Rect usable{0, 0, 1080, 1920};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, 1080, 1920};
+    int h = options.height > 0 ? options.height : static_cast<int>(usable.h * 0.9);
+    int w = options.width > 0 ? options.width : h * 9 / 16;
+    if (options.width <= 0 && options.height <= 0 && w > usable.w * 0.9) {
+        w = static_cast<int>(usable.w * 0.9);
+        h = w * 16 / 9;
+    }
+    w = std::max(w, 90);
+    h = std::max(h, 160);
+
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                    h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) {
+        logError("Cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    impl->renderer =
+        SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
+    if (!impl->renderer)
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!impl->renderer) {
+        logWarning("No accelerated renderer ({}); drawing in software", SDL_GetError());
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl->renderer) {
+        logError("Cannot create a renderer: {}", SDL_GetError());
+        return nullptr;
+    }
+    impl->useFrameTexture = SDL_RenderTargetSupported(impl->renderer) == SDL_TRUE;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    impl->makeCaches();
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
+    auto impl = std::make_unique<Impl>();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    impl->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!impl->surface) {
+        logError("Cannot create a {}x{} offscreen surface: {}", width, height, SDL_GetError());
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface.get());
+    if (!impl->renderer) {
+        logError("Cannot create an offscreen renderer: {}", SDL_GetError());
+        return nullptr;
+    }
+    impl->makeCaches();
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+bool Renderer::isOffscreen() const {
+    return impl_->window == nullptr;
+}
+
+void Renderer::setDataRoot(std::filesystem::path root) {
+    impl_->sprites->setDataRoot(std::move(root));
+}
+const std::filesystem::path& Renderer::dataRoot() const {
+    return impl_->sprites->dataRoot();
+}
+
+void Renderer::beginFrame(Rgba clear) {
+    auto& m = *impl_;
+    if (m.window && m.useFrameTexture) {
+        SDL_SetRenderTarget(m.renderer, nullptr);
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(m.renderer, &w, &h);
+        int fw = 0;
+        int fh = 0;
+        if (m.frame) SDL_QueryTexture(m.frame.get(), nullptr, nullptr, &fw, &fh);
+        if (!m.frame || fw != w || fh != h) {
+            m.frame.reset(SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            std::max(w, 1), std::max(h, 1)));
+            if (m.frame) {
+                SDL_SetTextureBlendMode(m.frame.get(), SDL_BLENDMODE_NONE);
+            } else {
+                logWarning("Cannot create the frame texture ({}); screenshots may be blank", SDL_GetError());
+                m.useFrameTexture = false;
+            }
+        }
+        if (m.frame) SDL_SetRenderTarget(m.renderer, m.frame.get());
+    }
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    m.clip.reset();
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m.renderer);
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    m.inFrame = true;
+}
+
+void Renderer::endFrame() {
+    auto& m = *impl_;
+    m.inFrame = false;
+    if (!m.window) {
+        SDL_RenderFlush(m.renderer);
+        return;
+    }
+    if (m.useFrameTexture && m.frame) {
+        SDL_SetRenderTarget(m.renderer, nullptr);
+        SDL_RenderSetClipRect(m.renderer, nullptr);
+        SDL_RenderCopy(m.renderer, m.frame.get(), nullptr, nullptr);
+    }
+    SDL_RenderPresent(m.renderer);
+}
+
+void Renderer::drawSprite(std::string_view picturePath, glm::vec2 centre, glm::vec2 size, float angleDegrees,
+                          Rgba tint, bool flipX, bool flipY) {
+    const float w = std::abs(size.x);
+    const float h = std::abs(size.y);
+    if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return;
+    if (w <= 0 || h <= 0 || tint.a == 0) return;
+    if (!std::isfinite(angleDegrees)) angleDegrees = 0;
+    const auto lookup = impl_->sprites->get(picturePath, static_cast<int>(std::ceil(std::min(w, 65536.0f))),
+                                            static_cast<int>(std::ceil(std::min(h, 65536.0f))));
+    if (!lookup.texture) return;
+    SDL_Texture* t = lookup.texture;
+    if (lookup.placeholder) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    } else {
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+    }
+    const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (angleDegrees == 0 && flip == 0)
+        SDL_RenderCopyF(impl_->renderer, t, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(impl_->renderer, t, nullptr, &dst, angleDegrees, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::drawRect(const ScreenRect& rect, Rgba colour, bool filled) {
+    SDL_SetRenderDrawColor(impl_->renderer, colour.r, colour.g, colour.b, colour.a);
+    const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+    if (filled)
+        SDL_RenderFillRectF(impl_->renderer, &r);
+    else
+        SDL_RenderDrawRectF(impl_->renderer, &r);
+}
+
+void Renderer::drawLine(glm::vec2 from, glm::vec2 to, Rgba colour) {
+    SDL_SetRenderDrawColor(impl_->renderer, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderDrawLineF(impl_->renderer, from.x, from.y, to.x, to.y);
+}
+
+glm::vec2 Renderer::drawText(std::string_view utf8, float pixelSize, Rgba colour, glm::vec2 position,
+                             TextAlign align, float maxWidth, FontWeight weight) {
+    return impl_->text->draw(utf8, pixelSize, colour, position, align, maxWidth, weight);
+}
+
+glm::vec2 Renderer::measureText(std::string_view utf8, float pixelSize, float maxWidth, FontWeight weight) {
+    return impl_->text->measure(utf8, pixelSize, maxWidth, weight);
+}
+
+void Renderer::setClipRect(const ScreenRect& rect) {
+    const int x0 = static_cast<int>(std::floor(rect.x));
+    const int y0 = static_cast<int>(std::floor(rect.y));
+    const int x1 = static_cast<int>(std::ceil(rect.x + std::max(rect.w, 0.0f)));
+    const int y1 = static_cast<int>(std::ceil(rect.y + std::max(rect.h, 0.0f)));
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(impl_->renderer, &r);
+    impl_->clip = rect;
+}
+
+void Renderer::clearClipRect() {
+    SDL_RenderSetClipRect(impl_->renderer, nullptr);
+    impl_->clip.reset();
+}
+
+std::optional<ScreenRect> Renderer::clipRect() const {
+    return impl_->clip;
+}
+
+Image Renderer::readPixels() {
+    auto& m = *impl_;
+    const bool fromFrameTexture = m.window && m.useFrameTexture && m.frame;
+    if (fromFrameTexture && !m.inFrame) SDL_SetRenderTarget(m.renderer, m.frame.get());
+    Image image;
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(m.renderer, &w, &h);
+    if (w > 0 && h > 0) {
+        image.width = w;
+        image.height = h;
+        image.pixels.resize(static_cast<std::size_t>(w) * h);
+        if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
+                                 w * static_cast<int>(sizeof(Rgba))) != 0) {
+            logError("Cannot read the frame back: {}", SDL_GetError());
+            image = {};
+        }
+    }
+    if (fromFrameTexture && !m.inFrame) SDL_SetRenderTarget(m.renderer, nullptr);
+    return image;
+}
+
+bool Renderer::savePng(const std::filesystem::path& file) {
+    Image image = readPixels();
+    if (image.empty()) {
+        logError("Cannot save {}: no frame to save", file.string());
+        return false;
+    }
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        image.pixels.data(), image.width, image.height, 32, image.width * static_cast<int>(sizeof(Rgba)),
+        SDL_PIXELFORMAT_RGBA32));
+    if (!surface || IMG_SavePNG(surface.get(), file.string().c_str()) != 0) {
+        logError("Cannot save {}: {}", file.string(), SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+glm::ivec2 Renderer::outputSize() const {
+    auto& m = *impl_;
+    if (!m.window) return {m.surface->w, m.surface->h};
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(m.renderer, &w, &h);
+    return {w, h};
+}
+
+std::uint32_t Renderer::windowId() const {
+    return impl_->window ? SDL_GetWindowID(impl_->window) : 0;
+}
+SDL_Window* Renderer::sdlWindow() const {
+    return impl_->window;
+}
+SDL_Renderer* Renderer::sdlRenderer() const {
+    return impl_->renderer;
+}
+SpriteCache& Renderer::sprites() {
+    return *impl_->sprites;
+}
+TextRenderer& Renderer::text() {
+    return *impl_->text;
+}
+
+} // namespace engine
