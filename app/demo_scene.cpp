@@ -2,10 +2,11 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
 #include "engine/input/touch_camera_controller.hpp"
 #include "engine/math/angles.hpp"
 #include "engine/physics/box_collider.hpp"
-#include "engine/render/sprite_renderer.hpp"
+#include "engine/render/world_visuals.hpp"
 
 #include <cmath>
 
@@ -34,7 +35,7 @@ protected:
 class DemoTapLogger : public engine::Component {
 protected:
     void update() override {
-        auto& pointer = engine::Input::pointer();
+        auto& pointer = engine::Input::instance().pointer();
         if (!pointer.releasedThisTick() || !camera_) return;
         glm::vec2 w = camera_->screenToWorld(pointer.position());
         engine::logInfo("Demo tap at world {:.1f} {:.1f}", w.x, w.y);
@@ -47,7 +48,7 @@ public:
 void buildDemo(engine::World& world) {
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
-    controller.setView({0.0f, 0.0f}, 100.0f);
+    controller.setViewHeight(100.0f);
 
     for (int i = 0; i < 12; ++i) {
         auto& belt = world.createObject("Belt " + std::to_string(i));
@@ -55,7 +56,7 @@ void buildDemo(engine::World& world) {
         belt.transform().setPosition({std::cos(a) * 30.0f, 0.0f, std::sin(a) * 30.0f});
         belt.transform().setRotation(engine::lookRotation({-std::sin(a), 0.0f, std::cos(a)}));
         auto& s = belt.addComponent<engine::SpriteRenderer>();
-        s.sprite = "Demo/belt";
+        s.sprite = "Demo/Belt";
         s.size = {10.0f, 10.0f};
     }
     const engine::Rgba paints[] = {{220, 60, 50, 255}, {60, 120, 220, 255}, {250, 200, 40, 255}};
@@ -64,8 +65,8 @@ void buildDemo(engine::World& world) {
         auto& mover = car.addComponent<DemoMover>();
         mover.phase = glm::two_pi<float>() * static_cast<float>(i) / 3.0f;
         auto& s = car.addComponent<engine::SpriteRenderer>();
-        s.sprite = "Demo/car";
-        s.size = {8.0f, 8.0f};
+        s.sprite = "Demo/Car";
+        s.size = {5.0f, 10.0f};
         s.tint = paints[i];
         s.sortingOrder = 1;
     }
@@ -74,7 +75,8 @@ void buildDemo(engine::World& world) {
     auto& text = label.addComponent<engine::WorldText>();
     text.text = "Car Factory";
     text.size = 6.0f;
-    world.createObject("Tap Logger").addComponent<DemoTapLogger>().camera_ = controller.ref<engine::TouchCameraController>();
+    world.createObject("Tap Logger").addComponent<DemoTapLogger>().camera_ =
+        controller.ref<engine::TouchCameraController>();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "engine/input/touch_camera_controller.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/world_drawer.hpp"
+#include "engine/render/world_visuals.hpp"
 
 namespace app {
 
@@ -35,7 +35,8 @@ std::optional<glm::vec2> locateObject(engine::World& world, const std::string& p
     engine::GameObject* root = world.find(path.substr(0, slash));
     if (root && slash != std::string::npos) root = root->findChild(path.substr(slash + 1));
     if (!root || !root->activeInHierarchy()) return std::nullopt;
-    return sceneCamera(world, engine::Input::screenSize()).worldToScreen(root->transform().position());
+    return sceneCamera(world, engine::Input::instance().screenSize())
+        .worldToScreen(root->transform().position());
 }
 
 } // namespace app

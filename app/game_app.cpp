@@ -36,7 +36,9 @@ constexpr int kOffscreenHeight = 960;
 
 std::atomic<bool> gStop{false};
 
-void onSignal(int) { gStop = true; }
+void onSignal(int) {
+    gStop = true;
+}
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,7 +68,8 @@ bool writeDump(engine::World& world, const std::string& file) {
     auto* active = world.scenes().activeScene();
     engineState["activeScene"] = active ? active->name() : "";
     nlohmann::ordered_json scenes = nlohmann::ordered_json::array();
-    for (auto* s : world.scenes().loadedScenes()) scenes.push_back(s->name());
+    for (auto* s : world.scenes().loadedScenes())
+        scenes.push_back(s->name());
     engineState["scenes"] = scenes;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (auto* o : world.allObjects()) {
@@ -102,7 +105,8 @@ public:
             std::fprintf(stderr, "carfactory: %s\n", e.what());
             return 2;
         }
-        engine::Random::seed(options_.seed ? *options_.seed : static_cast<std::uint64_t>(engine::Clock::unixSeconds()));
+        engine::Random::seed(options_.seed ? *options_.seed
+                                           : static_cast<std::uint64_t>(engine::Clock::unixSeconds()));
 
         std::vector<ScriptCommand> commands;
         if (!options_.scriptFile.empty()) {
@@ -134,7 +138,10 @@ public:
             world_.addSystem(engine::TickStage::Input, [this] { runner_->beforeTick(); });
         }
         engine::Input::install(world_);
-        engine::Input::setScreenSize(screenSize());
+        {
+            glm::vec2 s = screenSize();
+            engine::Input::instance().setScreenSize(s.x, s.y);
+        }
         engine::Physics::install(world_);
 
         std::unique_ptr<engine::AudioBackend> audio;
@@ -164,9 +171,9 @@ private:
 
     ScriptHost scriptHost() {
         ScriptHost h;
-        h.pointerDown = [](glm::vec2 p) { engine::Input::pointerDown(p.x, p.y); };
-        h.pointerMove = [](glm::vec2 p) { engine::Input::pointerMove(p.x, p.y); };
-        h.pointerUp = [](glm::vec2 p) { engine::Input::pointerUp(p.x, p.y); };
+        h.pointerDown = [](glm::vec2 p) { engine::Input::instance().pointerDown(p.x, p.y); };
+        h.pointerMove = [](glm::vec2 p) { engine::Input::instance().pointerMove(p.x, p.y); };
+        h.pointerUp = [](glm::vec2 p) { engine::Input::instance().pointerUp(p.x, p.y); };
         h.locateUi = [this](const std::string& path) { return locateObject(world_, path); };
         h.screenshot = [this](const std::string& file) { return screenshot(file); };
         h.dump = [this](const std::string& file) { return writeDump(world_, file); };
@@ -178,7 +185,8 @@ private:
 
     int scriptResult() const {
         if (runner_ && runner_->error()) {
-            std::fprintf(stderr, "carfactory: %s: %s\n", options_.scriptFile.c_str(), runner_->error()->c_str());
+            std::fprintf(stderr, "carfactory: %s: %s\n", options_.scriptFile.c_str(),
+                         runner_->error()->c_str());
             return 1;
         }
         return 0;
@@ -202,7 +210,8 @@ private:
             double dt = static_cast<double>(now - last) / freq;
             last = now;
             int ticks = world_.advanceRealTime(dt);
-            for (int i = 0; i < ticks; ++i) engine::audio().update(engine::Time::kFixedStep);
+            for (int i = 0; i < ticks; ++i)
+                engine::audio().update(engine::Time::kFixedStep);
             drawFrame(*renderer_, world_);
             renderer_->endFrame();
             if (timeUp() || (runner_ && runner_->error()) || (scriptDone() && options_.seconds)) break;
@@ -216,37 +225,44 @@ private:
         glm::vec2 scale = pixelScale();
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    engine::Input::pointerDown(e.button.x * scale.x, e.button.y * scale.y);
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    engine::Input::instance().pointerDown(e.button.x * scale.x, e.button.y * scale.y);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    engine::Input::pointerUp(e.button.x * scale.x, e.button.y * scale.y);
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    engine::Input::instance().pointerUp(e.button.x * scale.x, e.button.y * scale.y);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    engine::Input::pointerMove(e.motion.x * scale.x, e.motion.y * scale.y);
+                engine::Input::instance().pointerMove(e.motion.x * scale.x, e.motion.y * scale.y);
                 break;
-            case SDL_MOUSEWHEEL: engine::Input::wheel(e.wheel.preciseY); break;
+            case SDL_MOUSEWHEEL:
+                engine::Input::instance().wheel(e.wheel.preciseY);
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 glm::vec2 size = screenSize();
                 float x = e.tfinger.x * size.x, y = e.tfinger.y * size.y;
-                auto id = static_cast<long long>(e.tfinger.fingerId);
-                if (e.type == SDL_FINGERDOWN) engine::Input::touchDown(id, x, y);
-                if (e.type == SDL_FINGERMOTION) engine::Input::touchMove(id, x, y);
-                if (e.type == SDL_FINGERUP) engine::Input::touchUp(id, x, y);
+                // SDL also sends the first finger as the mouse, which drives the pointer; these feed pinches.
+                auto id = static_cast<int>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) engine::Input::instance().touchDown(id, x, y);
+                if (e.type == SDL_FINGERMOTION) engine::Input::instance().touchMove(id, x, y);
+                if (e.type == SDL_FINGERUP) engine::Input::instance().touchUp(id, x, y);
                 break;
             }
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) engine::Input::setScreenSize(screenSize());
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    glm::vec2 s = screenSize();
+                    engine::Input::instance().setScreenSize(s.x, s.y);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) world_.setPaused(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) world_.setPaused(false);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         return true;

@@ -12,7 +12,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     double seconds = 0;
     auto* secOpt = cli.add_option("--seconds", seconds, "Run this many seconds of game time, then exit")
                        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--time-scale", o.timeScale, "Speed of game time (1 is normal)")->check(CLI::Range(0.0f, 100.0f));
+    cli.add_option("--time-scale", o.timeScale, "Speed of game time (1 is normal)")
+        ->check(CLI::Range(0.0f, 100.0f));
     std::uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
     cli.add_option("--data-dir", o.dataDir, "Folder of the player's data");

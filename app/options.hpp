@@ -9,10 +9,10 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::optional<double> seconds;  // game seconds to run, then exit
+    std::optional<double> seconds; // game seconds to run, then exit
     float timeScale = 1.0f;
     std::optional<std::uint64_t> seed;
-    std::string dataDir;            // persistent data folder; empty: the default one
+    std::string dataDir; // persistent data folder; empty: the default one
     std::string scriptFile;
     std::string dumpStateFile;
     std::string screenshotFile;
@@ -20,8 +20,8 @@ struct Options {
 
 struct ParseResult {
     Options options;
-    int exitCode = -1;       // >= 0: stop now with this code (help, or a bad option)
-    std::string message;     // what to print before stopping
+    int exitCode = -1;   // >= 0: stop now with this code (help, or a bad option)
+    std::string message; // what to print before stopping
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);

@@ -12,8 +12,10 @@ namespace app {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -21,7 +23,8 @@ std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     while (!(s = trim(s)).empty()) {
         size_t end = 0;
-        while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end]))) ++end;
+        while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])))
+            ++end;
         out.push_back(s.substr(0, end));
         s.remove_prefix(end);
     }
@@ -123,7 +126,8 @@ void ScriptRunner::beforeTick() {
         }
         return;
     }
-    case Phase::Idle: break;
+    case Phase::Idle:
+        break;
     }
     while (next_ < commands_.size()) {
         const ScriptCommand& c = commands_[next_++];

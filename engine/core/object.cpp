@@ -119,6 +119,10 @@ void Component::cancelInvoke() {
         if (inv.owner == this) inv.cancelled = true;
 }
 
+void Component::sendTriggerEnter(GameObject& other) {
+    World::guarded("onTriggerEnter", owner_, [&] { onTriggerEnter(other); });
+}
+
 bool Component::isInvoking(const std::string& name) const {
     for (auto& inv : world().invocations_)
         if (inv.owner == this && inv.name == name && !inv.cancelled && !inv.life.expired()) return true;

@@ -87,6 +87,9 @@ public:
 
     template <class T = Component> Ref<T> ref() { return Ref<T>(static_cast<T*>(this)); }
 
+    // Delivers a trigger enter event from the physics step; a throw is logged and swallowed.
+    void sendTriggerEnter(GameObject& other);
+
 protected:
     virtual void onCreated() {}
     virtual void onEnable() {}

@@ -1,0 +1,204 @@
+#include "engine/input/touch_camera_controller.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Controllers that have run their created hook; the input stage of each world steps its own.
+std::vector<TouchCameraController*>& registry() {
+    static std::vector<TouchCameraController*> controllers;
+    return controllers;
+}
+
+constexpr float kMinViewHeightLimit = 1e-3f;
+// Below this finger spacing (pixels) a pinch ratio is noise.
+constexpr float kMinPinchDistance = 1.0f;
+
+} // namespace
+
+TouchCameraController::~TouchCameraController() {
+    std::erase(registry(), this);
+}
+
+void TouchCameraController::onCreated() {
+    registry().push_back(this);
+}
+
+void TouchCameraController::onDisable() {
+    endGesture();
+}
+
+void TouchCameraController::stepAll(World& world) {
+    const std::vector<TouchCameraController*> controllers = registry();
+    for (TouchCameraController* c : controllers) {
+        if (std::find(registry().begin(), registry().end(), c) == registry().end()) continue;
+        if (&c->world() != &world || !c->isActiveAndEnabled() || c->gameObject().pendingDestroy()) continue;
+        c->step(Input::instance());
+    }
+}
+
+void TouchCameraController::setCentre(glm::vec2 worldXZ) {
+    if (!std::isfinite(worldXZ.x) || !std::isfinite(worldXZ.y)) {
+        logWarning("TouchCameraController: ignored a non-finite centre");
+        return;
+    }
+    centre_ = worldXZ;
+    clampCentre();
+}
+
+void TouchCameraController::setViewHeight(float height) {
+    if (std::isnan(height)) {
+        logWarning("TouchCameraController: ignored a view height that is not a number");
+        return;
+    }
+    viewHeight_ = std::clamp(height, minViewHeight_, maxViewHeight_);
+}
+
+void TouchCameraController::setLimits(glm::vec2 centreMin, glm::vec2 centreMax, float minViewHeight,
+                                      float maxViewHeight) {
+    const float values[] = {centreMin.x, centreMin.y, centreMax.x, centreMax.y, minViewHeight, maxViewHeight};
+    for (float v : values) {
+        if (std::isnan(v)) {
+            logWarning("TouchCameraController: ignored camera limits holding a value that is not a number");
+            return;
+        }
+    }
+    centreMin_ = glm::min(centreMin, centreMax);
+    centreMax_ = glm::max(centreMin, centreMax);
+    minViewHeight_ = std::max(std::min(minViewHeight, maxViewHeight), kMinViewHeightLimit);
+    maxViewHeight_ = std::max(std::max(minViewHeight, maxViewHeight), kMinViewHeightLimit);
+    viewHeight_ = std::clamp(viewHeight_, minViewHeight_, maxViewHeight_);
+    clampCentre();
+}
+
+glm::vec2 TouchCameraController::screenSize() const {
+    return Input::instance().screenSize();
+}
+
+float TouchCameraController::pixelsPerUnit() const {
+    return screenSize().y / viewHeight_;
+}
+
+glm::vec2 TouchCameraController::screenToWorld(glm::vec2 screen) const {
+    const glm::vec2 half = screenSize() * 0.5f;
+    const float ppu = pixelsPerUnit();
+    return {centre_.x + (screen.x - half.x) / ppu, centre_.y - (screen.y - half.y) / ppu};
+}
+
+glm::vec2 TouchCameraController::worldToScreen(glm::vec2 worldXZ) const {
+    const glm::vec2 half = screenSize() * 0.5f;
+    const float ppu = pixelsPerUnit();
+    return {half.x + (worldXZ.x - centre_.x) * ppu, half.y - (worldXZ.y - centre_.y) * ppu};
+}
+
+void TouchCameraController::placeUnder(glm::vec2 worldXZ, glm::vec2 screen) {
+    const glm::vec2 half = screenSize() * 0.5f;
+    const float ppu = pixelsPerUnit();
+    centre_ = {worldXZ.x - (screen.x - half.x) / ppu, worldXZ.y + (screen.y - half.y) / ppu};
+    clampCentre();
+}
+
+void TouchCameraController::clampCentre() {
+    centre_ = glm::clamp(centre_, centreMin_, centreMax_);
+}
+
+void TouchCameraController::zoomAbout(glm::vec2 screenPoint, float newHeight) {
+    const glm::vec2 anchor = screenToWorld(screenPoint);
+    viewHeight_ = std::clamp(newHeight, minViewHeight_, maxViewHeight_);
+    placeUnder(anchor, screenPoint);
+}
+
+void TouchCameraController::endGesture() {
+    dragging_ = false;
+    endDragNextStep_ = false;
+    pressTracked_ = false;
+    pinching_ = false;
+}
+
+void TouchCameraController::step(const Input& input) {
+    // The release tick still reports the drag, so a tap check in that tick sees it.
+    if (endDragNextStep_) {
+        dragging_ = false;
+        endDragNextStep_ = false;
+    }
+    const Pointer& p = input.pointer();
+    if (p.pressedThisTick()) {
+        pressTracked_ = !blockInput;
+        lastPointer_ = p.pressPosition();
+    }
+    // A press that meets a block is left alone for the rest of its life.
+    if (blockInput) pressTracked_ = false;
+
+    stepPinch(input);
+
+    if (pressTracked_ && (p.held() || p.releasedThisTick())) {
+        if (!dragging_ && glm::length(p.position() - p.pressPosition()) > dragThreshold) dragging_ = true;
+        // From the last point, or from the press point on the tick the threshold is passed.
+        if (dragging_) {
+            if (!pinching_) placeUnder(screenToWorld(lastPointer_), p.position());
+            lastPointer_ = p.position();
+        }
+    }
+    if (p.releasedThisTick()) pressTracked_ = false;
+
+    const float wheel = input.wheelDelta();
+    if (!blockInput && wheel != 0.0f && wheelZoomStep > 0.0f)
+        zoomAbout(p.position(), viewHeight_ * std::pow(wheelZoomStep, -wheel));
+
+    if (dragging_ && !p.held() && input.touchCount() == 0) endDragNextStep_ = true;
+}
+
+void TouchCameraController::stepPinch(const Input& input) {
+    const Touch* fingers[2] = {nullptr, nullptr};
+    int n = 0;
+    for (const Touch& t : input.touches()) {
+        if (t.ended) continue;
+        fingers[n++] = &t;
+        if (n == 2) break;
+    }
+    if (blockInput || n < 2) {
+        if (pinching_) {
+            pinching_ = false;
+            // The pointer carries on from where it is now, not from where the pinch found it.
+            lastPointer_ = input.pointer().position();
+        }
+        return;
+    }
+    const glm::vec2 mid = (fingers[0]->position + fingers[1]->position) * 0.5f;
+    const float distance = glm::length(fingers[0]->position - fingers[1]->position);
+    if (pinching_ && pinchIds_[0] == fingers[0]->id && pinchIds_[1] == fingers[1]->id) {
+        const glm::vec2 anchor = screenToWorld(pinchMid_);
+        if (pinchDistance_ >= kMinPinchDistance && distance >= kMinPinchDistance)
+            viewHeight_ = std::clamp(viewHeight_ * pinchDistance_ / distance, minViewHeight_, maxViewHeight_);
+        // The world point under the fingers' old midpoint follows the midpoint.
+        placeUnder(anchor, mid);
+    }
+    pinching_ = true;
+    dragging_ = true;
+    endDragNextStep_ = false;
+    pinchIds_[0] = fingers[0]->id;
+    pinchIds_[1] = fingers[1]->id;
+    pinchMid_ = mid;
+    pinchDistance_ = distance;
+}
+
+void TouchCameraController::lateUpdate() {
+    if (!followTarget || dragging_) return;
+    const float t = std::min(followFactor * world().time().deltaTime, 1.0f);
+    if (!(t > 0.0f)) return;
+    const glm::vec3 target = followTarget->transform().position();
+    centre_ += (glm::vec2(target.x, target.z) - centre_) * t;
+    clampCentre();
+}
+
+} // namespace engine

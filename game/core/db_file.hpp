@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Care of the player database file: integrity check, moving a damaged file aside, backups.
+namespace db {
+
+// "" when PRAGMA quick_check finds the file sound, else what is wrong with it.
+std::string checkIntegrity(const std::filesystem::path& file);
+
+// Backups of `file`, newest first.
+std::vector<std::filesystem::path> listBackups(const std::filesystem::path& file);
+
+// Copies `file` through the SQLite backup API beside it and keeps the newest `keep` copies.
+// Returns the new copy, or an empty path (logged) when it could not be made.
+std::filesystem::path takeBackup(const std::filesystem::path& file, int keep = 3);
+
+// When `file` exists and is damaged: moves it (with its WAL) aside under a dated name and puts
+// back the newest sound backup, or leaves no file so that the game starts fresh. Logs each step.
+// Returns true when the file was damaged.
+bool recoverDamagedFile(const std::filesystem::path& file);
+
+} // namespace db

@@ -1,0 +1,26 @@
+#include "game/core/global.hpp"
+
+#include "engine/core/log.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/settings.hpp"
+
+Global::Global() = default;
+Global::~Global() = default;
+
+void Global::onCreated() {
+    Objects = this;
+    G::O = this;
+}
+
+void Global::onDestroyed() {
+    // Only a test world ever ends while the process goes on; leave no dangling registry behind.
+    if (G::O == this) G::O = nullptr;
+    if (Objects == this) Objects = nullptr;
+}
+
+void Global::SetFactoryNumber(int factoryID) {
+    gamePostfix = factoryID == 0 ? std::string() : "_" + std::to_string(factoryID);
+    factoryNumber = factoryID;
+}
+
+void LockRemover::onCreated() { engine::logInfo("SETTINGS APPLIED"); }

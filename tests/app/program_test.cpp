@@ -1,0 +1,107 @@
+// Drives the real program headless, as a tester would from the shell.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int code;
+    std::string output;
+};
+
+Run runProgram(const std::string& args) {
+    std::string cmd = std::string(CF_CARFACTORY) + " " + args + " 2>&1";
+    Run r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct ProgramTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("carfactory-program-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+    std::string headless(const std::string& extra) const {
+        return "--headless --seed 7 --data-dir " + path("data") + " " + extra;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
+    auto r = runProgram(headless("--seconds 2 --time-scale 2 --dump-state " + path("state.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto state = nlohmann::json::parse(std::ifstream(path("state.json")));
+    EXPECT_EQ(state["engine"]["frame"], 60); // two game seconds at twice the speed
+    EXPECT_EQ(state["engine"]["activeScene"], "Demo");
+    EXPECT_FALSE(state["engine"]["objects"].empty());
+}
+
+TEST_F(ProgramTest, ScreenshotShowsTheScene) {
+    auto r = runProgram(headless("--seconds 5 --screenshot " + path("shot.png")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    SDL_Surface* s = IMG_Load(path("shot.png").c_str());
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    std::set<Uint32> colours;
+    auto* px = static_cast<Uint32*>(rgba->pixels);
+    for (int i = 0; i < rgba->w * rgba->h; i += 7)
+        colours.insert(px[i]);
+    EXPECT_GT(colours.size(), 8u); // floor, belts, cars and the label, not a blank frame
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(ProgramTest, ScriptTapsReachTheGame) {
+    write("tap.txt",
+          "wait 0.5\ntap 270 480\nwait 0.1\nexpect-log Demo tap at world\ndump " + path("d.json") + "\n");
+    auto r = runProgram(headless("--script " + path("tap.txt")));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(path("d.json")));
+}
+
+TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
+    write("bad.txt", "wait 1\nlaunch rocket\n");
+    write("fails.txt", "wait 0.1\nexpect-log nothing like this\n");
+    write("file-not-folder", "x");
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--frobnicate", 2, "--help"},
+        {headless("--script " + path("bad.txt")), 2, "script line 2: unknown command 'launch'"},
+        {headless("--script " + path("fails.txt")), 1, "script line 2: the log has no line containing"},
+        {"--headless --seconds 0 --data-dir " + path("file-not-folder"), 2, path("file-not-folder")},
+    };
+    for (const auto& c : cases) {
+        auto r = runProgram(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
