@@ -48,7 +48,7 @@ public:
 void buildDemo(engine::World& world) {
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
-    controller.setViewHeight(100.0f);
+    controller.setViewHeight(130.0f);
 
     for (int i = 0; i < 12; ++i) {
         auto& belt = world.createObject("Belt " + std::to_string(i));
@@ -82,7 +82,8 @@ void buildDemo(engine::World& world) {
 } // namespace
 
 void registerDemoScene(engine::World& world) {
-    world.scenes().registerScene(kDemoScene, [&world](engine::Scene&) { buildDemo(world); });
+    for (const char* name : {"Factory2", "Factory3"})
+        world.scenes().registerScene(name, [&world](engine::Scene&) { buildDemo(world); });
 }
 
 } // namespace app

@@ -17,6 +17,7 @@
 #include "engine/platform/platform_error.hpp"
 #include "engine/platform/random.hpp"
 #include "engine/render/renderer.hpp"
+#include "game/scenes/game_scenes.hpp"
 
 #include <SDL.h>
 
@@ -48,15 +49,14 @@ std::optional<std::string> readFile(const std::string& path) {
     return s.str();
 }
 
-void loadSounds(engine::AudioBackend& audio) {
-    std::filesystem::path dir = std::filesystem::path(engine::Paths::applicationDataPath()) / "sounds";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-        engine::logWarning("No sounds folder at {}; the game stays silent", dir.string());
-        return;
+// The built databases the game cannot start without; empty when they are all there.
+std::string missingGameData() {
+    std::filesystem::path dir = engine::Paths::applicationDataPath();
+    for (const char* file : {"design.bytes", "l10n.bytes"}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(dir / file, ec)) return (dir / file).string();
     }
-    for (auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.path().extension() == ".wav") audio.loadClip(entry.path().stem().string(), entry.path());
+    return {};
 }
 
 bool writeDump(engine::World& world, const std::string& file) {
@@ -105,6 +105,11 @@ public:
             std::fprintf(stderr, "carfactory: %s\n", e.what());
             return 2;
         }
+        if (auto missing = missingGameData(); !missing.empty()) {
+            std::fprintf(stderr, "carfactory: the game's data is missing (%s); build it with make\n",
+                         missing.c_str());
+            return 2;
+        }
         engine::Random::seed(options_.seed ? *options_.seed
                                            : static_cast<std::uint64_t>(engine::Clock::unixSeconds()));
 
@@ -149,11 +154,11 @@ public:
             audio = std::make_unique<engine::RecordingAudio>();
         else
             audio = std::make_unique<engine::SdlMixerAudio>();
-        loadSounds(*audio);
         engine::setAudio(std::move(audio));
 
+        registerGameScenes(world_);
         registerDemoScene(world_);
-        world_.scenes().loadScene(kDemoScene);
+        world_.scenes().loadScene(kLaunchScene);
 
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);

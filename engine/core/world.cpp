@@ -100,6 +100,7 @@ void World::tick() {
     runUpdates(true);
     runSystems(TickStage::Triggers);
     flushDestroys();
+    runSystems(TickStage::End);
     inTick_ = false;
 }
 

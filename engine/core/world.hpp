@@ -100,7 +100,7 @@ private:
 };
 
 // Stages that outside systems (input, physics) plug into.
-enum class TickStage { Input, Triggers };
+enum class TickStage { Input, Triggers, End };
 
 // The world runs one tick in this order:
 //   1. time advances; input systems; background scene loads step
@@ -111,6 +111,7 @@ enum class TickStage { Input, Triggers };
 //   6. late hooks (lateUpdate)
 //   7. trigger systems (trigger enter events)
 //   8. deferred destroys, with their disabled and destroyed hooks
+//   9. end-of-tick systems (the player database commits the tick's writes)
 // A throw inside any hook, routine step, delayed call or handler is logged with the object's name and
 // ends only that call.
 class World {

@@ -57,7 +57,7 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
     ASSERT_EQ(r.code, 0) << r.output;
     auto state = nlohmann::json::parse(std::ifstream(path("state.json")));
     EXPECT_EQ(state["engine"]["frame"], 60); // two game seconds at twice the speed
-    EXPECT_EQ(state["engine"]["activeScene"], "Demo");
+    EXPECT_EQ(state["engine"]["activeScene"], "Factory2"); // through "Main" and the loading scene
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
 
@@ -78,7 +78,7 @@ TEST_F(ProgramTest, ScreenshotShowsTheScene) {
 
 TEST_F(ProgramTest, ScriptTapsReachTheGame) {
     write("tap.txt",
-          "wait 0.5\ntap 270 480\nwait 0.1\nexpect-log Demo tap at world\ndump " + path("d.json") + "\n");
+          "wait 2\ntap 270 480\nwait 0.1\nexpect-log Demo tap at world\ndump " + path("d.json") + "\n");
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(path("d.json")));

@@ -1,0 +1,113 @@
+#include "game/scenes/game_scenes.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/paths.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/declared_variables.hpp"
+#include "game/core/global.hpp"
+#include "game/core/localization_manager.hpp"
+#include "game/core/scene_loader.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/simple_audio_manager.hpp"
+#include "game/core/startup.hpp"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlayerDatabaseVersion = 1;
+constexpr float kLoadingSceneHideDelay = 0.5f;
+
+// Until the factory-switch scene exists, "Main" goes straight to the current factory's floor.
+class FirstSceneChooser : public engine::Component {
+public:
+    engine::Ref<onGlobalsLoaded> loader;
+
+protected:
+    void onCreated() override {
+        if (loader)
+            loader->nextSceneIndex = G::O->getFactoryNumber() == 2 ? onGlobalsLoaded::SceneIndex::Scene2
+                                                                   : onGlobalsLoaded::SceneIndex::Scene1;
+    }
+};
+
+void addSounds(SimpleAudioManager& audio) {
+    fs::path dir = fs::path(engine::Paths::applicationDataPath()) / "sounds";
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".wav") files.push_back(entry.path());
+    if (ec) engine::logWarning("No sounds at {}: {}", dir.string(), ec.message());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        std::string name = f.stem().string();
+        (name.rfind("music_", 0) == 0 ? audio.musicTracks : audio.audioClips).push_back({name, f});
+    }
+}
+
+void buildLaunch(engine::World& world) {
+    world.createObject("DatabaseImporter").addComponent<DatabaseImporter>();
+}
+
+void buildMain(engine::World& world) {
+    auto& go = world.createObject("Global");
+    // Creation order is the start-up order the managers rely on.
+    auto& global = go.addComponent<Global>();
+    go.addComponent<DoNotDestroy>();
+    auto& settings = go.addComponent<Settings>();
+    settings.yearsToShowOn = {2023, 2025, 2027, 2029};
+    auto& variables = go.addComponent<Variables>();
+
+    DataManagerSettings dict;
+    dict.dataTypesNamespace = "DictTypes";
+    dict.isReadOnly = true;
+    dict.enableDataCaching = true;
+    dict.filePath = fs::path(engine::Paths::applicationDataPath()) / "design.bytes";
+    go.addComponent<DataManagerHost>(DataManagerHost::Role::Dictionary, dict);
+
+    DataManagerSettings metrics;
+    metrics.dataTypesNamespace = "MetricsTypes";
+    metrics.dataBaseVersion = kPlayerDatabaseVersion;
+    metrics.enableDataCaching = true;
+    metrics.dataVariablesDeclaration = declaredVariables();
+    metrics.filePath = fs::path(engine::Paths::persistentDataPath()) / "metrics.bytes";
+    go.addComponent<DataManagerHost>(DataManagerHost::Role::Metrics, metrics);
+
+    auto& l10n = go.addComponent<LocalizationManager>();
+    l10n.supportedLanguages = {Language::English, Language::Russian};
+    try {
+        l10n.openDatabase();
+    } catch (const std::exception& e) {
+        engine::logError("Cannot open the localization database: {}", e.what());
+    }
+
+    auto& audio = go.addComponent<SimpleAudioManager>();
+    addSounds(audio);
+
+    auto& loader = go.addComponent<SceneLoader>();
+    loader.loadingSceneName = "LoadingScene";
+    loader.delayBeforHideLoadingScene = kLoadingSceneHideDelay;
+
+    global.Settings = settings;
+    global.Variables = variables;
+    global.L10n = l10n;
+    global.SimpleAudioManager = audio;
+    global.SceneLoader = loader;
+
+    auto& next = world.createObject("onGlobalsLoaded").addComponent<onGlobalsLoaded>();
+    next.scenesIndexes[1] = "Factory2";
+    next.scenesIndexes[2] = "Factory3";
+    world.createObject("FirstSceneChooser").addComponent<FirstSceneChooser>().loader = next;
+    world.createObject("LockRemover").addComponent<LockRemover>();
+}
+
+} // namespace
+
+void registerGameScenes(engine::World& world) {
+    world.scenes().registerScene(kLaunchScene, [&world](engine::Scene&) { buildLaunch(world); });
+    world.scenes().registerScene("Main", [&world](engine::Scene&) { buildMain(world); });
+    registerLoadingScene(world);
+}
