@@ -52,6 +52,7 @@ TEST_F(WorldTest, TickRunsHooksInDocumentedOrder) {
     auto& c = a.addComponent<Counter>();
     world.addSystem(TickStage::Input, [] { gEvents.push_back("input"); });
     world.addSystem(TickStage::Triggers, [] { gEvents.push_back("triggers"); });
+    world.addSystem(TickStage::End, [] { gEvents.push_back("end"); });
     c.invoke("call", 0.0, [] { gEvents.push_back("delayed"); });
     struct Stepper : Component {
         Routine run() {
@@ -69,7 +70,7 @@ TEST_F(WorldTest, TickRunsHooksInDocumentedOrder) {
     world.destroy(a);
     world.tick();
     std::vector<std::string> expected{"input",     "a:start",   "a:update",  "routine",      "delayed",
-                                      "a:late",    "triggers",  "a:disable", "a:destroyed"};
+                                      "a:late",    "triggers",  "a:disable", "a:destroyed", "end"};
     EXPECT_EQ(gEvents, expected);
 }
 
