@@ -83,11 +83,9 @@ public:
     int AdsMoneyBonus = 500;
     int maxTutorialSteps = 3;
     float CamFollowFactor = 15;
+    // The platform rule turns vibration off only on the Windows and macOS players; this game runs as
+    // the "other" platform, which keeps it.
     int freeCoinsCount = 250;
-
-protected:
-    // Desktop players keep no vibration; this game runs as the "other" platform, which keeps it.
-    void start() override {}
 };
 
 // Keeps its object alive across scene loads.

@@ -101,8 +101,7 @@ glm::vec4 Utils::ColorHexToRGB(const std::string& hexColor) {
 
 std::string Utils::FormatTime(std::int64_t value) {
     if (value <= 0) return "00";
-    if (value < 10) return "0" + std::to_string(value);
-    return std::to_string(value);
+    return fmt::format("{:02}", value);
 }
 
 std::array<std::string, 3> Utils::TimeToString(std::int64_t seconds) {
