@@ -6,6 +6,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/world_visuals.hpp"
+#include "engine/ui/draw.hpp"
 
 namespace app {
 
@@ -28,9 +29,11 @@ engine::TopDownCamera sceneCamera(engine::World& world, glm::vec2 screen) {
 void drawFrame(engine::Renderer& renderer, engine::World& world) {
     renderer.beginFrame(kFloorColour);
     engine::drawWorld(renderer, sceneCamera(world, glm::vec2(renderer.outputSize())), world);
+    engine::drawUi(renderer, world);
 }
 
 std::optional<glm::vec2> locateObject(engine::World& world, const std::string& path) {
+    if (auto onUi = engine::locateUi(world, path)) return onUi;
     size_t slash = path.find('/');
     engine::GameObject* root = world.find(path.substr(0, slash));
     if (root && slash != std::string::npos) root = root->findChild(path.substr(slash + 1));

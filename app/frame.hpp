@@ -15,7 +15,8 @@ namespace app {
 // Draws one frame of the world as the player sees it: the floor from the scene camera, then the UI.
 void drawFrame(engine::Renderer& renderer, engine::World& world);
 
-// Screen point of an object given by its path ("Root/child/child"), through the scene camera.
+// Screen point of an object given by its path ("Root/child/child"): a UI object's centre, else a
+// world object's position through the scene camera.
 std::optional<glm::vec2> locateObject(engine::World& world, const std::string& path);
 
 } // namespace app

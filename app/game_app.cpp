@@ -17,6 +17,7 @@
 #include "engine/platform/platform_error.hpp"
 #include "engine/platform/random.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/events.hpp"
 #include "game/scenes/game_scenes.hpp"
 
 #include <SDL.h>
@@ -143,6 +144,7 @@ public:
             world_.addSystem(engine::TickStage::Input, [this] { runner_->beforeTick(); });
         }
         engine::Input::install(world_);
+        engine::UiEventSystem::install(world_);
         {
             glm::vec2 s = screenSize();
             engine::Input::instance().setScreenSize(s.x, s.y);
@@ -211,6 +213,7 @@ private:
         double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         while (!gStop) {
             if (!pumpEvents()) break;
+            syncTextInput();
             Uint64 now = SDL_GetPerformanceCounter();
             double dt = static_cast<double>(now - last) / freq;
             last = now;
@@ -243,6 +246,13 @@ private:
             case SDL_MOUSEMOTION:
                 engine::Input::instance().pointerMove(e.motion.x * scale.x, e.motion.y * scale.y);
                 break;
+            case SDL_TEXTINPUT:
+                engine::UiEvents::textInput(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (auto key = uiKey(e.key.keysym))
+                    engine::UiEvents::key(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+                break;
             case SDL_MOUSEWHEEL:
                 engine::Input::instance().wheel(e.wheel.preciseY);
                 break;
@@ -271,6 +281,45 @@ private:
             }
         }
         return true;
+    }
+
+    // Text input is on only while an input field has the focus, so typing never reaches the game.
+    void syncTextInput() {
+        bool wanted = engine::UiEvents::wantsTextInput();
+        if (wanted != (SDL_IsTextInputActive() == SDL_TRUE))
+            wanted ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+
+    static std::optional<engine::KeyCode> uiKey(const SDL_Keysym& k) {
+        using engine::KeyCode;
+        if (k.sym == SDLK_a && (k.mod & KMOD_CTRL)) return KeyCode::SelectAll;
+        switch (k.sym) {
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Enter;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        default:
+            return std::nullopt;
+        }
     }
 
     // Window coordinates to drawable pixels (they differ on high-density screens).

@@ -17,16 +17,19 @@ protected:
 
 void BM_EmptyTick(benchmark::State& state) {
     engine::World world;
-    for (auto _ : state) world.tick();
+    for (auto _ : state)
+        world.tick();
 }
 BENCHMARK(BM_EmptyTick);
 
 void BM_TickWithHooks(benchmark::State& state) {
     engine::setConsoleLogLevel(engine::LogLevel::Warning);
     engine::World world;
-    for (int i = 0; i < state.range(0); ++i) world.createObject(fmt::format("o{}", i)).addComponent<Spinner>();
+    for (int i = 0; i < state.range(0); ++i)
+        world.createObject(fmt::format("o{}", i)).addComponent<Spinner>();
     world.tick(); // first-frame hooks
-    for (auto _ : state) world.tick();
+    for (auto _ : state)
+        world.tick();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TickWithHooks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -36,10 +39,12 @@ void BM_TickWithNestedHooks(benchmark::State& state) {
     engine::World world;
     for (int i = 0; i < state.range(0) / 10; ++i) {
         auto& parent = world.createObject(fmt::format("p{}", i));
-        for (int j = 0; j < 10; ++j) world.createObject("c", &parent).addComponent<Spinner>();
+        for (int j = 0; j < 10; ++j)
+            world.createObject("c", &parent).addComponent<Spinner>();
     }
     world.tick();
-    for (auto _ : state) world.tick();
+    for (auto _ : state)
+        world.tick();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TickWithNestedHooks)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -22,7 +22,8 @@ void startOnce() {
     bool shown = false;
     world.scenes().registerScene("Factory2", [&](engine::Scene&) { shown = true; });
     world.scenes().loadScene(kLaunchScene);
-    while (!shown) world.tick();
+    while (!shown)
+        world.tick();
     world.tick(); // the factory scene's first frame
 }
 
@@ -50,7 +51,8 @@ void BM_StartupExistingFolder(benchmark::State& state) {
     fs::remove_all(kDir);
     fs::create_directories(kDir);
     startOnce();
-    for (auto _ : state) startOnce();
+    for (auto _ : state)
+        startOnce();
     fs::remove_all(kDir);
 }
 BENCHMARK(BM_StartupExistingFolder)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/sdl_handles.hpp"
+#include "engine/render/text_layout_painter.hpp"
 
 #include <SDL_image.h>
 
@@ -21,8 +22,10 @@ struct Renderer::Impl {
     std::optional<ScreenRect> clip;
     std::unique_ptr<SpriteCache> sprites;
     std::unique_ptr<TextRenderer> text;
+    std::unique_ptr<TextLayoutPainter> layoutPainter;
 
     ~Impl() {
+        layoutPainter.reset();
         text.reset();
         sprites.reset();
         frame.reset();
@@ -35,6 +38,7 @@ struct Renderer::Impl {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         sprites = std::make_unique<SpriteCache>(renderer);
         text = std::make_unique<TextRenderer>(renderer);
+        layoutPainter = std::make_unique<TextLayoutPainter>(renderer);
     }
 };
 
@@ -210,6 +214,14 @@ glm::vec2 Renderer::drawText(std::string_view utf8, float pixelSize, Rgba colour
 
 glm::vec2 Renderer::measureText(std::string_view utf8, float pixelSize, float maxWidth, FontWeight weight) {
     return impl_->text->measure(utf8, pixelSize, maxWidth, weight);
+}
+
+void Renderer::drawTextLayout(const TextLayout& layout, const ScreenRect& box, Rgba tint, float alpha) {
+    impl_->layoutPainter->draw(layout, box, tint, alpha);
+}
+
+TextCacheStats Renderer::textLayoutRenderStats() const {
+    return impl_->layoutPainter->stats();
 }
 
 void Renderer::setClipRect(const ScreenRect& rect) {

@@ -2,6 +2,7 @@
 
 #include "engine/render/sprite_cache.hpp"
 #include "engine/render/text.hpp"
+#include "engine/render/text_layout.hpp"
 #include "engine/render/types.hpp"
 
 #include <glm/vec2.hpp>
@@ -67,6 +68,11 @@ public:
                        TextAlign align = {}, float maxWidth = 0, FontWeight weight = FontWeight::Regular);
     glm::vec2 measureText(std::string_view utf8, float pixelSize, float maxWidth = 0,
                           FontWeight weight = FontWeight::Regular);
+    // Draws a layout made for a box of its boxSize at box's top-left; run colours are multiplied by
+    // tint and alpha. Inline sprites are left to the caller.
+    void drawTextLayout(const TextLayout& layout, const ScreenRect& box, Rgba tint = colors::kWhite,
+                        float alpha = 1.0f);
+    TextCacheStats textLayoutRenderStats() const;
     void setClipRect(const ScreenRect& rect);
     void clearClipRect();
     std::optional<ScreenRect> clipRect() const;

@@ -1,0 +1,171 @@
+#include "ui_fixture.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/render/renderer.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+
+// A 144 x 256 offscreen frame: canvas units are ten times its pixels.
+struct DrawFixture : UiFixture {
+    std::unique_ptr<Renderer> renderer;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        UiFixture::SetUp();
+        input().setScreenSize(144, 256);
+        renderer = Renderer::createOffscreen(144, 256);
+        ASSERT_TRUE(renderer);
+        dir = std::filesystem::temp_directory_path() /
+              ("ui-draw-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "sprites" / "Test");
+        // 30 x 30: a red frame 10 wide around a green middle.
+        std::ofstream(dir / "sprites" / "Test" / "Frame.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30" viewBox="0 0 30 30">)"
+            << R"(<rect width="30" height="30" fill="#ff0000"/><rect x="10" y="10" width="10" height="10" fill="#00ff00"/></svg>)";
+        renderer->setDataRoot(dir);
+    }
+    void TearDown() override {
+        renderer.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        UiFixture::TearDown();
+    }
+    Image frame() {
+        renderer->beginFrame(colors::kBlack);
+        drawUi(*renderer, world);
+        renderer->endFrame();
+        return renderer->readPixels();
+    }
+    static bool near(Rgba a, Rgba b, int tol = 8) {
+        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+    }
+};
+
+TEST_F(DrawFixture, FillAmountDrawsTheExpectedPart) {
+    auto bar = ui::image(*root, "Bar", "", kRed).stretch();
+    auto& img = bar.get<UiImage>();
+    img.type = ImageType::Filled;
+
+    img.fillMethod = FillMethod::Horizontal;
+    img.fillAmount = 0.5f;
+    Image f = frame();
+    EXPECT_TRUE(near(f.at(30, 128), kRed));
+    EXPECT_TRUE(near(f.at(110, 128), colors::kBlack));
+
+    img.fillOrigin = FillOrigin::kRight;
+    f = frame();
+    EXPECT_TRUE(near(f.at(30, 128), colors::kBlack));
+    EXPECT_TRUE(near(f.at(110, 128), kRed));
+
+    img.fillMethod = FillMethod::Vertical;
+    img.fillOrigin = FillOrigin::kBottom;
+    img.fillAmount = 0.25f;
+    f = frame();
+    EXPECT_TRUE(near(f.at(72, 240), kRed));
+    EXPECT_TRUE(near(f.at(72, 150), colors::kBlack));
+
+    // A quarter turn clockwise from the bottom covers the bottom-left quarter.
+    img.fillMethod = FillMethod::Radial360;
+    img.fillOrigin = 0;
+    img.fillClockwise = true;
+    f = frame();
+    EXPECT_TRUE(near(f.at(30, 200), kRed));
+    EXPECT_TRUE(near(f.at(110, 200), colors::kBlack));
+    EXPECT_TRUE(near(f.at(30, 60), colors::kBlack));
+    EXPECT_TRUE(near(f.at(110, 60), colors::kBlack));
+    // An eighth: the lower half of that quarter's triangle only.
+    img.fillAmount = 0.125f;
+    f = frame();
+    EXPECT_TRUE(near(f.at(60, 240), kRed));
+    EXPECT_TRUE(near(f.at(10, 140), colors::kBlack));
+    // Counter-clockwise from the bottom: the bottom-right quarter.
+    img.fillAmount = 0.25f;
+    img.fillClockwise = false;
+    f = frame();
+    EXPECT_TRUE(near(f.at(110, 200), kRed));
+    EXPECT_TRUE(near(f.at(30, 200), colors::kBlack));
+
+    img.fillAmount = 0;
+    f = frame();
+    EXPECT_TRUE(near(f.at(72, 128), colors::kBlack));
+}
+
+TEST_F(DrawFixture, SlicedKeepsTheBordersAndStretchesTheMiddle) {
+    // 100 x 100 px; border 10 picture pixels at 1 px each (0.1 pixels per unit times 10 units per px).
+    auto panel = ui::image(*root, "Panel", "Test/Frame").anchor({0, 1}).pivot({0, 1}).size(1000, 1000);
+    panel.sliced({10, 10, 10, 10}, 0.1f);
+    Image f = frame();
+    EXPECT_TRUE(near(f.at(5, 50), kRed, 40));
+    EXPECT_TRUE(near(f.at(15, 50), kGreen, 40));
+    EXPECT_TRUE(near(f.at(50, 50), kGreen, 40));
+    EXPECT_TRUE(near(f.at(94, 50), kRed, 40));
+    EXPECT_TRUE(near(f.at(50, 95), kRed, 40));
+    // Drawn simple, the frame scales with the picture: 33 px of red.
+    panel.get<UiImage>().type = ImageType::Simple;
+    f = frame();
+    EXPECT_TRUE(near(f.at(15, 50), kRed, 40));
+}
+
+TEST_F(DrawFixture, MissingPictureDrawsNothingAndWarnsOnce) {
+    LogCapture log;
+    ui::image(*root, "Ghost", "Test/DoesNotExist").stretch();
+    Image f = frame();
+    frame();
+    EXPECT_TRUE(near(f.at(72, 128), colors::kBlack));
+    int warnings = 0;
+    for (const auto& line : log.lines())
+        if (line.level == LogLevel::Warning && line.text.find("Test/DoesNotExist") != std::string::npos &&
+            line.text.find("UI image") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(DrawFixture, MasksClipAndGroupAlphaMultiplies) {
+    auto view = ui::image(*root, "View", "", colors::kTransparent)
+                    .anchor({0, 1})
+                    .pivot({0, 1})
+                    .size(500, 500)
+                    .rectMask();
+    ui::image(view, "Wide", "", kRed).anchor({0, 1}).pivot({0, 1}).size(1440, 500);
+    auto faded = ui::image(*root, "Faded", "", colors::kWhite).anchor({0, 0}).pivot({0, 0}).size(500, 500);
+    faded.group(0.5f);
+    Image f = frame();
+    EXPECT_TRUE(near(f.at(25, 25), kRed));
+    EXPECT_TRUE(near(f.at(100, 25), colors::kBlack));
+    EXPECT_TRUE(near(f.at(25, 250), Rgba{128, 128, 128, 255}, 10));
+    // Inactive subtrees draw nothing.
+    view.active(false);
+    f = frame();
+    EXPECT_TRUE(near(f.at(25, 25), colors::kBlack));
+}
+
+TEST_F(DrawFixture, TextWrapsAndCutsWithAnEllipsis) {
+    auto label =
+        ui::text(*root, "Label", "one two three four five six seven eight nine ten", 100, colors::kWhite)
+            .anchor({0, 1})
+            .pivot({0, 1})
+            .size(600, 250)
+            .ellipsis();
+    Image f = frame();
+    const TextLayout& l = label.get<Text>().layout();
+    EXPECT_TRUE(l.truncated);
+    EXPECT_GE(l.lines.size(), 1u);
+    int lit = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (f.at(x, y).r > 128) ++lit;
+    EXPECT_GT(lit, 10);
+    // Its preferred height at that width is taller than the box.
+    EXPECT_GT(label.get<Text>().preferredHeight(), 250);
+}
+
+} // namespace
