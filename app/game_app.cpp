@@ -1,6 +1,5 @@
 #include "app/game_app.hpp"
 
-#include "app/demo_scene.hpp"
 #include "app/frame.hpp"
 #include "app/script.hpp"
 
@@ -159,7 +158,6 @@ public:
         engine::setAudio(std::move(audio));
 
         registerGameScenes(world_);
-        registerDemoScene(world_);
         world_.scenes().loadScene(kLaunchScene);
 
         std::signal(SIGINT, onSignal);

@@ -3,6 +3,8 @@
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/settings.hpp"
+#include "game/player/kronos.hpp"
+#include "game/player/player_data.hpp"
 
 #include <fmt/format.h>
 
@@ -23,6 +25,19 @@ void Global::onDestroyed() {
 void Global::SetFactoryNumber(int factoryID) {
     gamePostfix = factoryID == 0 ? std::string() : fmt::format("_{}", factoryID);
     factoryNumber = factoryID;
+    // The player state and the calendar reload from the new factory; the running month is lost.
+    if (::PlayerData* pd = PlayerData.get()) {
+        pd->UpdateVariables();
+        pd->UpdateMetrics();
+        pd->UpdateVariables();
+        pd->clearRunningMonth();
+    }
+    if (::Kronos* k = Kronos.get()) {
+        k->UpdateData();
+        k->clearRunningMonth();
+    }
 }
 
-void LockRemover::onCreated() { engine::logInfo("SETTINGS APPLIED"); }
+void LockRemover::onCreated() {
+    engine::logInfo("SETTINGS APPLIED");
+}

@@ -1,4 +1,5 @@
 #include "game/scenes/game_scenes.hpp"
+#include "game/scenes/factory_scenes.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -11,6 +12,10 @@
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/core/startup.hpp"
+#include "game/player/kronos.hpp"
+#include "game/player/player_data.hpp"
+#include "game/services/global_notifications.hpp"
+#include "game/services/http_client.hpp"
 
 #include <filesystem>
 
@@ -87,6 +92,13 @@ void buildMain(engine::World& world) {
     auto& audio = go.addComponent<SimpleAudioManager>();
     addSounds(audio);
 
+    // The player state and the calendar must exist before the loader makes the stored factory current;
+    // they start after the localization manager has picked the language.
+    auto& http = go.addComponent<HTTPClient>();
+    auto& player = go.addComponent<PlayerData>();
+    auto& kronos = go.addComponent<Kronos>();
+    auto& notifications = go.addComponent<GlobalNotifications>();
+
     auto& loader = go.addComponent<SceneLoader>();
     loader.loadingSceneName = "LoadingScene";
     loader.delayBeforHideLoadingScene = kLoadingSceneHideDelay;
@@ -96,6 +108,10 @@ void buildMain(engine::World& world) {
     global.L10n = l10n;
     global.SimpleAudioManager = audio;
     global.SceneLoader = loader;
+    global.HTTPClient = http;
+    global.PlayerData = player;
+    global.Kronos = kronos;
+    global.globalNotifications = notifications;
 
     auto& next = world.createObject("onGlobalsLoaded").addComponent<onGlobalsLoaded>();
     next.scenesIndexes[1] = "Factory2";
@@ -110,4 +126,5 @@ void registerGameScenes(engine::World& world) {
     world.scenes().registerScene(kLaunchScene, [&world](engine::Scene&) { buildLaunch(world); });
     world.scenes().registerScene("Main", [&world](engine::Scene&) { buildMain(world); });
     registerLoadingScene(world);
+    registerFactoryScenes(world);
 }

@@ -77,8 +77,11 @@ TEST_F(ProgramTest, ScreenshotShowsTheScene) {
 }
 
 TEST_F(ProgramTest, ScriptTapsReachTheGame) {
-    write("tap.txt",
-          "wait 2\ntap 270 480\nwait 0.1\nexpect-log Demo tap at world\ndump " + path("d.json") + "\n");
+    // Close the two popups a new factory opens, then the HUD's money button opens the store.
+    write("tap.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                     "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                     "tap-ui FactoryUI/HUD/TopBar/Money\nwait 0.5\nexpect-log RATIO:\ndump " +
+                         path("d.json") + "\n");
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(path("d.json")));

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "engine/core/ref.hpp"
+#include "engine/core/world.hpp"
+#include "game/core/vorn_behavior.hpp"
+#include "game/factory/highlight_effect.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class BeltHandler;
+class BeltItem;
+class CellSnapper;
+class WorkshopHandler;
+class MainGUI;
+class PopupGUI;
+namespace engine {
+class TouchCameraController;
+class WorldText;
+} // namespace engine
+
+// The controller of a factory scene's floor: taps, the shared lists of items and stations, overload
+// checks, scrap and coin piles, zones.
+class FactoryManager : public VornBehavior {
+public:
+    static inline bool inConstructionMode = false;
+    static inline bool inMovingMode = false;
+    static inline bool inDeconstructionMode = false;
+    glm::vec3 movingStartPosition{0.0f};
+    float movingRotation = 0.0f;
+    int movingBuildingID = 0;
+    engine::Ref<engine::GameObject> currentBelt;
+    std::vector<engine::Ref<CellSnapper>> cellSnappers;
+    engine::TemplateRef beltPrefab{"Conveyor"};
+    engine::TemplateRef rotatingPlatform{"Rotating platform 1"};
+    engine::TemplateRef wBodyPress{"WorkShops/Workshop_body_press"};
+    engine::TemplateRef wWelding{"WorkShops/Workshop_welding"};
+    // Materials are sprite paths: the floor picture of an open zone.
+    std::string regularFloorMaterial = "WorkShops/Floor/Tile";
+    static inline std::string regularFloor;
+    static inline std::vector<engine::Ref<BeltItem>> beltItems;
+    static inline std::vector<engine::Ref<WorkshopHandler>> workshopHandlers;
+    static inline int maxID = 0;
+    engine::Ref<engine::TouchCameraController> touchCamera;
+    engine::Ref<engine::TouchCameraController> touchInput;
+    bool isClicked = false;
+    bool externalButtonWasPressed = false;
+    engine::Ref<MainGUI> mainGUI;
+    engine::Ref<PopupGUI> popupGUI;
+    float delay = 0.0f;
+    engine::Ref<engine::GameObject> camera;
+    engine::Ref<BeltHandler> selectedObject;
+    static inline bool isGameStarted = false;
+    static inline bool areClicksLocked = false;
+    static inline int tutorialStep2 = 0;
+    static inline int tutorialStep3 = 0;
+    static inline int factorySaveGameFloatPointAccuracy = 10000;
+    std::vector<engine::Ref<engine::GameObject>> beltsToBuild;
+    engine::Ref<engine::GameObject> parking1;
+    engine::Ref<engine::GameObject> parking2;
+    engine::Ref<engine::GameObject> parking3;
+    HighlightProfile glowRed{"red", {230, 40, 40, 255}, true};
+    HighlightProfile glowGreen{"green", {40, 220, 80, 255}, true};
+    int adsRewardValue = 0;
+    float longTapDuration = 0.0f;
+    engine::Ref<engine::GameObject> lastClickedObject;
+    std::vector<engine::Ref<BeltHandler>> selectedBeltHandlers;
+    bool multipleSelectionButtonReleased = false;
+
+    // The UI hit test: while it answers true, presses belong to the HUD and never tap the floor.
+    static inline std::function<bool()> isPointerOverUi = [] { return false; };
+    // The rewarded-video service, until the ad service exists: called with the outcome listener.
+    // Unset, the desktop answer comes at once: the video was closed and pays nothing.
+    static inline std::function<void(std::function<void(int status)>)> showRewardedVideo;
+    enum AdsEvent { InterstitialShowed = 1, RewardVideoFinished = 2, RewardVideoClosed = 3 };
+
+    // ---- static hooks of the other subsystems ----
+    void UpdateBrand();
+    void UpdateParkingLevel();
+    virtual void OpenZone(int zoneID);
+    void TestZoneRemover(int zoneID);
+    static void UpdateWorkshopDurability(int UID);
+    static void UpdateEntranceGateLevel(int id, int level);
+    static void CheckForOverload(int stage);
+    static void FixOverloadedWorkshops(int dictID);
+    static void RemovePart(const std::string& name);
+    // Month end: may drop a scrap pile on a free, visible tile.
+    virtual void GenerateGarbage();
+    // Year end: drops a pile of coins that pays out after a rewarded video.
+    virtual void GenerateRewardedPileOfCoins();
+    void RemoveBudkaSelection();
+    static void SaveGame();
+
+    // ---- seams for the layout, build-mode and auto-junction code, which come later ----
+    // Saves the layout; unset, nothing is written.
+    static inline std::function<void()> saveGameHook;
+    // Restores the saved layout on the first frame; unset, the scene's default line is built.
+    static inline std::function<void(FactoryManager&)> loadGameHook;
+    // Writes the default layout on a factory's first run.
+    static inline std::function<void()> writeDefaultLayout;
+    // Draws the suggested conveyors around a building (keep: keep those already drawn).
+    static inline std::function<void(FactoryManager&, BeltHandler&, bool keep)> drawSuggestions;
+    // The automatic junction rules after a suggested conveyor is bought.
+    static inline std::function<void(BeltHandler&)> autoJunctions;
+
+    // One building of the line a new factory starts with.
+    struct DefaultBuilding {
+        std::string templateName;
+        glm::vec3 position{0.0f};
+        float yaw = 0.0f;
+    };
+    std::vector<DefaultBuilding> defaultLine;
+    // Builds defaultLine on its tiles and activates it.
+    void BuildDefaultLine();
+    // Puts a building on the tiles under it and its anchors, marking them taken.
+    void PlaceOnTile(BeltHandler& belt);
+    // A station of the default line gets its buildings row (product 1) and its level data.
+    void GiveStationItsRow(BeltHandler& station);
+    // The "factory" section of the state dump.
+    nlohmann::ordered_json StateDump() const;
+
+    void InitiateAdsWithReward(int amount);
+    void OnAsdShown(int status);
+
+    // A "Flying Coin" (or "Flying Coin Red") label showing value at position.
+    static engine::GameObject* ShowFlyingCoin(engine::World& world, glm::vec3 position, std::int64_t value,
+                                              bool red);
+    // The parts of a label: its text and FlyingCoin.
+    static void BuildFlyingCoin(engine::GameObject& root, bool red);
+
+    // The station of the pair that makes `stage` (4 -> 4, 7 -> 5, 8 -> 7, 102 -> 11), else 0.
+    static int OverloadStation(int stage);
+    // The floor controller of the world, null when none.
+    static FactoryManager* Find(engine::World& world);
+    // Tiles that may receive scrap or a coin pile: free, outside locked zones, on the screen.
+    std::vector<CellSnapper*> FreeVisibleTiles() const;
+
+    // The object a tap at the screen point hits (the nearest collider under it), null when none.
+    engine::GameObject* RaycastScreen(glm::vec2 screen) const;
+    // The floor tile under the screen point, through anything standing on it.
+    engine::GameObject* RaycastFloor(glm::vec2 screen) const;
+    // What a tap on an object does; the floor's per-frame step calls it on each release.
+    void HandleTap(engine::GameObject& hit);
+
+    // Handlers of a tapped building, by its state.
+    void TapBuilding(BeltHandler& b);
+    // A tap on a selected suggested conveyor buys it.
+    void BuySuggestion(BeltHandler& b);
+
+    static constexpr float kRayLength = 1000.0f;
+    static constexpr float kLabelHeight = 7.0f;
+    static constexpr int kMaxCoinPiles = 3;
+    static constexpr int kCoinPileReward = 500;
+
+protected:
+    void onCreated() override;
+    void start() override;
+    void update() override;
+    void onDestroyed() override;
+
+private:
+    void MoveGhostTo(engine::GameObject& tile);
+    void ClearSuggestions();
+    void Deselect();
+    glm::vec2 screenSize() const;
+
+    bool pressOnUi_ = false;
+    int stateSection_ = 0;
+};
+
+// The floating money label of the templates "Flying Coin" and "Flying Coin Red".
+class FlyingCoin : public VornBehavior {
+public:
+    int value = 0;
+    engine::Ref<engine::WorldText> coinText;
+
+    void RemoveCoin();
+    static constexpr float kLifetime = 3.0f;
+    static constexpr float kRiseSpeed = 2.0f;
+
+protected:
+    void start() override;
+    void update() override;
+};
+
+// A floor tile of a locked zone: it takes the open floor's look once its zone is open.
+class ChangeFloor : public VornBehavior {
+public:
+    int zoneID = -1;
+    void ChangeMaterial();
+
+protected:
+    void start() override;
+};
+
+// The in-scene tutorial markers.
+class TutorialGameplayController : public VornBehavior {
+public:
+    std::vector<engine::Ref<engine::GameObject>> steps;
+    static inline int tutorialInGameStep = 0;
+
+    static void ShowStep(int step);
+    static void HideSteps();
+};

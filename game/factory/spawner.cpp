@@ -1,0 +1,117 @@
+#include "game/factory/spawner.hpp"
+
+#include "engine/core/log.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/global.hpp"
+#include "game/core/settings.hpp"
+#include "game/factory/belt_handler.hpp"
+#include "game/factory/factory_manager.hpp"
+#include "game/factory/gate_controller.hpp"
+#include "game/gui/popup_gui.hpp"
+#include "game/player/player_data.hpp"
+
+#include <algorithm>
+
+void Spawner::start() {
+    restart();
+}
+
+void Spawner::restart() {
+    coroutine.stop();
+    coroutine = startRoutine(SpawnItem(ref<Spawner>()));
+}
+
+void Spawner::ActivateOnOff(bool activate) {
+    isActive = activate;
+    coroutine.stop();
+    if (!activate) return;
+    gateController = GateController::Nearest(world(), transform().position());
+    coroutine = startRoutine(SpawnItem(ref<Spawner>()));
+}
+
+bool Spawner::beltReady() const {
+    BeltHandler* belt = beltHandler.get();
+    if (!belt || belt->gameObject().pendingDestroy()) return false;
+    bool empty = std::none_of(belt->objectsOnBelt.begin(), belt->objectsOnBelt.end(),
+                              [](const engine::Ref<BeltItem>& i) { return static_cast<bool>(i); });
+    bool connected = std::any_of(belt->adjacentInput.begin(), belt->adjacentInput.end(),
+                                 [](const engine::Ref<BeltHandler>& b) { return static_cast<bool>(b); });
+    return empty && connected;
+}
+
+engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
+    while (true) {
+        Spawner* s = self.get();
+        if (!s || !s->isActive) co_return;
+        if (s->isLocked) {
+            co_await engine::wait(0.5);
+            continue;
+        }
+        if (!s->beltReady()) {
+            co_await engine::wait(1.0);
+            continue;
+        }
+        if (s->beltHandler->entranceID == 1 && FactoryManager::tutorialStep2 == 0) {
+            FactoryManager::tutorialStep2 = 1;
+            if (Global* g = G::O) {
+                if (auto* popup = g->popupGUI.get()) popup->ShowTutorial(2);
+                if (g->Metrics) g->Metrics->SetVariable("tutorial_step2", 1);
+            }
+        }
+        co_await engine::wait(std::max(0.0, static_cast<double>(s->delay) - kLeadTime));
+
+        s = self.get();
+        if (!s) co_return;
+        if (auto* gate = s->gateController.get()) gate->GateOpenClose(true);
+        co_await engine::wait(kGateOpenWait);
+
+        s = self.get();
+        if (!s) co_return;
+        if (s->beltReady()) s->makeItem();
+        co_await engine::wait(1.0);
+
+        s = self.get();
+        if (!s) co_return;
+        if (auto* gate = s->gateController.get()) gate->GateOpenClose(false);
+    }
+}
+
+void Spawner::makeItem() {
+    std::string templateName = metalBrick.name;
+    int price = 1;
+    Settings* settings = G::O ? G::O->Settings.get() : nullptr;
+    switch (itemType) {
+    case ItemType::metalBrick:
+        price = settings ? settings->dummyPrice : 1;
+        break;
+    case ItemType::threads:
+        templateName = kThreadsTemplate;
+        price = settings ? settings->threadsPrice : 1;
+        break;
+    case ItemType::plastic:
+        templateName = kPlasticTemplate;
+        price = settings ? settings->plasticPrice : 1;
+        break;
+    }
+    // Nothing is charged for an item that cannot be made.
+    if (!world().hasTemplate(templateName)) {
+        engine::logError("Spawner {}: no template '{}'", name(), templateName);
+        return;
+    }
+    PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    if (player && player->steelPrice > 0) {
+        int steel = player->steelPrice;
+        player->changeMoney(-steel, false);
+        FactoryManager::ShowFlyingCoin(
+            world(), transform().position() + glm::vec3(0, FactoryManager::kLabelHeight, 0), steel, true);
+    }
+    engine::GameObject& obj = world().instantiate(templateName, &gameObject());
+    BeltHandler* belt = beltHandler.get();
+    if (auto* item = obj.getComponent<BeltItem>()) {
+        item->price = price;
+        item->currentBeltHandler = belt;
+        if (belt) item->currentDirecton = belt->beltDirection;
+    }
+    obj.transform().setPosition(transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
+    lastItem = obj.ref();
+}

@@ -1,0 +1,325 @@
+#include "game/gui/gui_templates.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/builder.hpp"
+#include "engine/ui/events.hpp"
+#include "engine/ui/window_animator.hpp"
+#include "game/core/global.hpp"
+#include "game/core/localization_manager.hpp"
+#include "game/core/ui_text_target.hpp"
+#include "game/factory/factory_manager.hpp"
+#include "game/gui/main_gui.hpp"
+#include "game/gui/popup_controller.hpp"
+#include "game/gui/popup_gui.hpp"
+#include "game/player/player_data.hpp"
+
+namespace ui = engine::ui;
+using engine::GameObject;
+using engine::Rgba;
+using engine::TextAnchor;
+
+namespace {
+
+// A label that the calendar writes through UITextTarget.
+class UiLabel : public UITextTarget {
+public:
+    void setText(std::string text) override {
+        if (auto* t = gameObject().getComponent<engine::Text>()) t->setText(std::move(text));
+    }
+};
+
+constexpr Rgba kPanel{24, 30, 44, 230};
+constexpr Rgba kButton{52, 110, 190, 255};
+constexpr Rgba kMark{230, 60, 50, 255};
+constexpr Rgba kGold{250, 200, 60, 255};
+constexpr Rgba kGreen{70, 190, 90, 255};
+
+std::string textOr(const std::string& key, const std::string& fallback) {
+    if (G::O)
+        if (LocalizationManager* l = G::O->L10n.get()) try {
+                return l->GetText(key);
+            } catch (const std::exception&) {
+            }
+    return fallback;
+}
+
+ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
+             TextAnchor align = TextAnchor::MiddleCenter) {
+    ui::El t = ui::text(parent, name, value, size);
+    t.align(align).wrap(false).raycast(false);
+    return t;
+}
+
+// A red dot in the upper-right corner of a button, hidden.
+GameObject& mark(GameObject& parent, const std::string& name) {
+    ui::El m = ui::image(parent, name, "", kMark);
+    m.anchor({1, 1}).pivot({1, 1}).size(44, 44).pos(6, 6).raycast(false).active(false);
+    return m;
+}
+
+// A button of the HUD calling a MainGUI handler through a handle.
+ui::El hudButton(GameObject& parent, const std::string& name, const std::string& caption,
+                 engine::Ref<MainGUI> hud, void (MainGUI::*handler)()) {
+    ui::El b = ui::button(parent, name, "", [hud, handler] {
+        if (MainGUI* h = hud.get()) (h->*handler)();
+    });
+    b.color(kButton).preferred(-1, 150);
+    label(b, "Label", caption, 44).stretch(8, 8, 8, 8);
+    return b;
+}
+
+ui::El alert(GameObject& parent, const std::string& name, Rgba colour, const std::string& caption, float y) {
+    ui::El a = ui::image(parent, name, "", colour);
+    a.anchor({0.5f, 1}).pivot({0.5f, 1}).size(700, 140).pos(0, y).raycast(false).active(false);
+    label(a, "Label", caption, 48).stretch(120, 10, 20, 10);
+    return a;
+}
+
+void buildHud(GameObject& hudObject) {
+    MainGUI& hud = hudObject.addComponent<MainGUI>();
+    engine::Ref<MainGUI> h = &hud;
+    ui::El root(hudObject);
+    root.stretch();
+
+    // Money, keys, profit and date along the top.
+    ui::El top = ui::image(hudObject, "TopBar", "", kPanel);
+    top.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(0, 220).pos(0, 0);
+    ui::El money = ui::button(top, "Money", "", [h] {
+        if (MainGUI* m = h.get()) m->onStoreClick();
+    });
+    money.color({40, 48, 66, 255}).anchors({0, 0}, {0, 1}).pivot({0, 0.5f}).size(420, -40).pos(20, 0);
+    ui::image(money, "Icon", "", kGold)
+        .anchor({0, 0.5f})
+        .pivot({0, 0.5f})
+        .size(90, 90)
+        .pos(15, 0)
+        .raycast(false);
+    hud.moneyValue =
+        &label(money, "MoneyValue", "0", 64, TextAnchor::MiddleLeft).stretch(120, 0, 10, 0).object();
+    hud.freeCoinNotification = &mark(money, "FreeCoinMark");
+
+    ui::El keys = ui::image(top, "Keys", "", {40, 48, 66, 255});
+    keys.anchors({0, 0}, {0, 1}).pivot({0, 0.5f}).size(260, -40).pos(460, 0).raycast(false);
+    ui::image(keys, "Icon", "", {180, 180, 200, 255})
+        .anchor({0, 0.5f})
+        .pivot({0, 0.5f})
+        .size(70, 70)
+        .pos(15, 0);
+    hud.keysValue =
+        &label(keys, "KeysValue", "0", 60, TextAnchor::MiddleLeft).stretch(100, 0, 10, 0).object();
+
+    ui::El profit = ui::panel(top, "Profit");
+    profit.anchors({0, 0}, {0, 1}).pivot({0, 0.5f}).size(330, -40).pos(740, 0);
+    hud.profitPerMinute = &label(profit, "ProfitValue", "0", 48, TextAnchor::MiddleLeft).stretch().object();
+
+    ui::El date = ui::panel(top, "Date");
+    date.anchors({1, 0}, {1, 1}).pivot({1, 0.5f}).size(330, -40).pos(-20, 0);
+    hud.dateBlock = &date.object();
+    ui::El month = label(date, "Month", "", 44, TextAnchor::MiddleRight);
+    month.anchors({0, 0.5f}, {1, 1}).insets(0, 0, 0, 0);
+    month.object().addComponent<UiLabel>();
+    hud.monthValueText = &month.object();
+    ui::El year = label(date, "Year", "", 56, TextAnchor::MiddleRight);
+    year.anchors({0, 0}, {1, 0.5f}).insets(0, 0, 0, 0);
+    year.object().addComponent<UiLabel>();
+    hud.yearValueText = &year.object();
+
+    // The quest bar under the top bar.
+    ui::El questArea = ui::panel(hudObject, "QuestArea");
+    questArea.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(-80, 110).pos(0, -240);
+    ui::El bar = ui::button(questArea, "QuestBar", "", [h] {
+        if (MainGUI* m = h.get()) m->onQuestsClick();
+    });
+    bar.color({30, 30, 30, 200}).stretch();
+    ui::El fill = ui::image(bar, "Fill", "", kGreen);
+    fill.stretch(8, 8, 8, 8)
+        .filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft)
+        .raycast(false);
+    hud.questProgress = &bar.object();
+    hud.questProgressFill = fill.object().getComponent<engine::UiImage>();
+    hud.questNotification = &mark(bar, "QuestMark");
+    bar.active(false);
+
+    // The button column on the right.
+    ui::El column = ui::vstack(hudObject, "RightButtons", 24);
+    column.anchor({1, 0.5f}).pivot({1, 0.5f}).size(300, 1100).pos(-20, 0);
+    hud.rightButtonsContainer = &column.object();
+    ui::El manager =
+        hudButton(column, "ManagerButton", textOr("staff", "Staff"), h, &MainGUI::onManagerClick);
+    hud.managerButton = &manager.object();
+    hud.managerNotification = &mark(manager, "ManagerMark");
+    manager.active(false);
+    ui::El challenges = hudButton(column, "ChallengesButton", textOr("challenges", "Challenges"), h,
+                                  &MainGUI::onChallengesClick);
+    hud.challengesButton = &challenges.object();
+    challenges.active(false);
+    hud.questsButton =
+        &hudButton(column, "QuestsButton", textOr("quests", "Quests"), h, &MainGUI::onQuestsClick).object();
+    ui::El exit = hudButton(column, "ExitChallengeButton", textOr("exit_challenge", "Exit"), h,
+                            &MainGUI::ExitChallenge);
+    hud.exitChallengeButton = &exit.object();
+    exit.active(false);
+    hud.settingsButton =
+        &hudButton(column, "SettingsButton", textOr("settings", "Settings"), h, &MainGUI::onSettingsClick)
+             .object();
+    ui::El stats =
+        hudButton(column, "StatsButton", textOr("statistics", "Statistics"), h, &MainGUI::onStatsClick);
+    hud.exclBullet = &mark(stats, "PrizeMark");
+
+    // The running challenge's block, one per challenge type (element 0 unused).
+    hud.challengeInfoBlocks.emplace_back();
+    for (int type = 1; type <= 3; ++type) {
+        ui::El block = ui::button(hudObject, "ChallengeInfo" + std::to_string(type), "", [h] {
+            if (MainGUI* m = h.get()) m->ShowCurrentChallegeInfo();
+        });
+        block.color(kPanel).anchor({0, 1}).pivot({0, 1}).size(560, 200).pos(20, -370).active(false);
+        auto& info = block.object().addComponent<ChallengeInfoBlock>();
+        ui::El img = ui::image(block, "Image", "", engine::colors::kWhite);
+        img.anchor({0, 0.5f}).pivot({0, 0.5f}).size(160, 160).pos(20, 0).preserveAspect().raycast(false);
+        info.challengeImage = img.object().getComponent<engine::UiImage>();
+        info.currentNumber = &label(block, "Current", "0", 56, TextAnchor::MiddleRight)
+                                  .anchor({0, 0.5f})
+                                  .pivot({0, 0})
+                                  .size(200, 80)
+                                  .pos(190, 0)
+                                  .object();
+        info.targetNumber = &label(block, "Target", "", 48, TextAnchor::MiddleLeft)
+                                 .anchor({0, 0.5f})
+                                 .pivot({0, 0})
+                                 .size(170, 80)
+                                 .pos(390, 0)
+                                 .object();
+        info.yearNumber = &label(block, "Year", "", 44, TextAnchor::MiddleCenter)
+                               .anchor({0, 0.5f})
+                               .pivot({0, 1})
+                               .size(370, 70)
+                               .pos(190, 0)
+                               .object();
+        hud.challengeInfoBlocks.emplace_back(&info);
+    }
+
+    // The name of a tapped workshop, the alerts and the frame rate.
+    ui::El name = label(hudObject, "WorkshopName", "", 64);
+    name.anchor({0.5f, 1}).pivot({0.5f, 1}).size(1200, 100).pos(0, -380).active(false);
+    hud.workshopName = &name.object();
+    ui::El broken = alert(hudObject, "BrokenAlert", {200, 60, 40, 240}, textOr("broken", "Broken"), -500);
+    hud.brokenAlert = &broken.object();
+    ui::El brokenImage = ui::image(broken, "Image", "", engine::colors::kWhite);
+    brokenImage.anchor({0, 0.5f}).pivot({0, 0.5f}).size(100, 100).pos(10, 0).preserveAspect().raycast(false);
+    hud.brokenAlertImage = brokenImage.object().getComponent<engine::UiImage>();
+    hud.repairedAlert =
+        &alert(hudObject, "RepairedAlert", {60, 160, 80, 240}, textOr("repaired", "Repaired"), -500).object();
+    ui::El defective =
+        alert(hudObject, "DefectiveAlert", {210, 130, 40, 240}, textOr("defective", "Defective part"), -660);
+    defective.active(true);
+    auto& defectiveAnim = defective.object().addComponent<engine::WindowAnimator>();
+    defectiveAnim.play("DefectiveAlertHide");
+    defectiveAnim.finish();
+    hud.defectiveAlert = &defective.object();
+    hud.parkingAlert =
+        &alert(hudObject, "ParkingAlert", {150, 60, 160, 240}, textOr("parking_full", "Parking full"), -820)
+             .object();
+    ui::El fps = label(hudObject, "FPS", "", 36, TextAnchor::UpperLeft);
+    fps.anchor({0, 0}).pivot({0, 0}).size(200, 60).pos(10, 10).active(false);
+    hud.fpsText = &fps.object();
+
+    // The element sets of the four modes.
+    ui::El bottom = ui::panel(hudObject, "BottomBar");
+    bottom.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(0, 240).pos(0, 0);
+    ui::El build =
+        hudButton(bottom, "BuildButton", textOr("build", "Build"), h, &MainGUI::onConstructionClick);
+    build.anchor({0.5f, 0.5f}).size(420, 170);
+    auto rotateBar = [&](const std::string& barName) {
+        ui::El b = ui::hstack(hudObject, barName, 40);
+        b.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-400, 200).pos(0, 20).padding({0, 0, 20, 20});
+        for (bool ccw : {true, false}) {
+            ui::El r = ui::button(b, ccw ? "RotateLeft" : "RotateRight", "", [h, ccw] {
+                if (MainGUI* m = h.get()) m->onRotateButton(ccw);
+            });
+            r.color(kButton).preferred(200, -1);
+            label(r, "Label", ccw ? "<" : ">", 72).stretch();
+        }
+        b.active(false);
+        return b;
+    };
+    ui::El construction = rotateBar("ConstructionBar");
+    ui::El modification = rotateBar("ModificationBar");
+    ui::El massDelete = ui::image(hudObject, "MassDeleteBar", "", kPanel);
+    massDelete.anchor({0.5f, 0}).pivot({0.5f, 0}).size(600, 140).pos(0, 40).active(false);
+    ui::El selected = ui::panel(massDelete, "ObjectsSelected");
+    selected.stretch();
+    hud.objectsSelected = &selected.object();
+    hud.objectsSelectedValue = &label(selected, "Value", "0", 60).stretch().object();
+    selected.active(false);
+
+    hud.GUIModeElements1 = {&bottom.object(), &column.object(), &questArea.object()};
+    hud.GUIModeElements2 = {&construction.object()};
+    hud.GUIModeElements3 = {&modification.object()};
+    hud.GUIModeElements4 = {&massDelete.object()};
+}
+
+void buildPopupLayer(GameObject& layer) {
+    PopupGUI& popup = layer.addComponent<PopupGUI>();
+    ui::El(layer).stretch();
+    ui::El blocker = ui::image(layer, "ClickBlocker", "", {0, 0, 0, 110});
+    blocker.stretch().active(false);
+    popup.clickBlocker = &blocker.object();
+    popup.layoutBottom = &ui::panel(layer, "LayoutBottom").stretch().object();
+    popup.layoutCenter = &ui::panel(layer, "LayoutCenter").stretch().object();
+    popup.layoutTop = &ui::panel(layer, "LayoutTop").stretch().object();
+}
+
+} // namespace
+
+void buildPlaceholderWindow(GameObject& root, const std::string& name) {
+    auto& popup = root.addComponent<PopupPlaceholder>();
+    popup.windowName = name;
+    engine::Ref<PopupController> self = &popup;
+    ui::El win(root);
+    win.image("", kPanel).anchor({0.5f, 0.5f}).size(1100, 640);
+    label(win, "Message", name + " is not built yet", 56)
+        .wrap(true)
+        .anchors({0, 0.35f}, {1, 1})
+        .insets(40, 40, 40, 0);
+    ui::El close = ui::button(win, "CloseButton", "", [self] {
+        if (PopupController* p = self.get()) p->Hide();
+    });
+    close.color(kButton).anchor({0.5f, 0}).pivot({0.5f, 0}).size(440, 150).pos(0, 50);
+    label(close, "Label", textOr("close", "Close"), 56).stretch();
+}
+
+void registerGuiTemplates(engine::World& world) {
+    const PopupGUI names; // the default template names
+    for (const std::string& n : names.templateNames())
+        if (!world.hasTemplate(n)) {
+            std::string shown = n.substr(n.find('/') + 1);
+            world.registerTemplate(n, [shown](GameObject& root) { buildPlaceholderWindow(root, shown); });
+        }
+    if (!world.hasTemplate(kFactoryUiTemplate))
+        world.registerTemplate(kFactoryUiTemplate, [](GameObject& root) {
+            root.addComponent<engine::Canvas>();
+            engine::ensureRect(root);
+            buildHud(ui::panel(root, "HUD"));
+            buildPopupLayer(ui::panel(root, "Popups"));
+        });
+}
+
+GameObject& addFactoryUi(engine::World& world) {
+    installGuiHooks();
+    registerGuiTemplates(world);
+    return world.instantiate(kFactoryUiTemplate);
+}
+
+void installGuiHooks() {
+    Vorn::setRectSizeSource([](const GameObject& o) -> std::optional<glm::vec2> {
+        if (auto* r = o.getComponent<engine::RectTransform>()) return r->size();
+        return std::nullopt;
+    });
+    PlayerData::setRectSetter(
+        [](GameObject& o, float l, float t, float r, float b) { engine::ensureRect(o).setRect(l, t, r, b); });
+    FactoryManager::isPointerOverUi = [] {
+        engine::UiEventSystem* es = engine::UiEventSystem::current();
+        return es && es->isPointerOverUi();
+    };
+}

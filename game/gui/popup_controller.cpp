@@ -1,0 +1,88 @@
+#include "game/gui/popup_controller.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/input/touch_camera_controller.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/window_animator.hpp"
+#include "game/core/global.hpp"
+#include "game/core/settings.hpp"
+#include "game/gui/main_gui.hpp"
+#include "game/gui/popup_gui.hpp"
+#include "game/gui/quests_window.hpp"
+
+namespace {
+
+engine::TouchCameraController* touchCamera(PopupGUI* popup) {
+    if (!popup) return nullptr;
+    engine::GameObject* cam = popup->mainCamera.get();
+    return cam ? cam->getComponent<engine::TouchCameraController>() : nullptr;
+}
+
+float camFollowFactor() {
+    if (G::O)
+        if (Variables* v = G::O->Variables.get()) return v->CamFollowFactor;
+    return 15.0f;
+}
+
+void playState(engine::GameObject& window, std::string_view state) {
+    engine::WindowAnimator* anim = window.getComponent<engine::WindowAnimator>();
+    if (!anim) anim = &window.addComponent<engine::WindowAnimator>();
+    anim->play(state);
+    engine::logInfo("PLAY: {}", state);
+}
+
+} // namespace
+
+std::string_view PopupController::showStateName(PopupAnimationType type) {
+    switch (type) {
+    case PopupAnimationType::WindowFullscreenCenter:
+        return "WindowFullscreenShowCenter";
+    case PopupAnimationType::WindowSmall:
+        return "WindowSmallShow";
+    case PopupAnimationType::WindowAlter:
+        return "WindowAlterShow";
+    default:
+        return "WindowFullscreenShow";
+    }
+}
+
+std::string_view PopupController::hideStateName(PopupAnimationType type) {
+    switch (type) {
+    case PopupAnimationType::WindowFullscreenCenter:
+        return "WindowFullscreenHideCenter";
+    case PopupAnimationType::WindowSmall:
+        return "WindowSmallHide";
+    case PopupAnimationType::WindowAlter:
+        return "WindowAlterHide";
+    default:
+        return "WindowFullscreenHide";
+    }
+}
+
+void PopupController::Show() {
+    PopupGUI* popup = popupGUI.get();
+    if (!noLock && popup) popup->SetClickLock(true);
+    if (engine::TouchCameraController* cam = touchCamera(popup)) {
+        cameraCurrentSetting = cam->followFactor;
+        cam->followFactor = 0.0f;
+    }
+    playState(gameObject(), showStateName(popupAnimationType));
+}
+
+void PopupController::Hide() {
+    if (closing_) return;
+    closing_ = true;
+    // The window stays on screen for its closing second; its buttons must not act during it.
+    engine::GameObject& window = gameObject();
+    auto* group = window.getComponent<engine::CanvasGroup>();
+    if (!group) group = &window.addComponent<engine::CanvasGroup>();
+    group->interactable = false;
+
+    PopupGUI* popup = popupGUI.get();
+    if (!noLock && popup) popup->SetClickLock(false);
+    if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = camFollowFactor();
+    playState(window, hideStateName(popupAnimationType));
+    if (dynamic_cast<NewQuestsWindow*>(this))
+        if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateQuestStatus();
+    PopupGUI::CloseWindow(window, ShowInterstitialOnClose(), 1.0f);
+}

@@ -1,0 +1,338 @@
+#include "game/gui/popup_gui.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/input/touch_camera_controller.hpp"
+#include "engine/platform/device_id.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/core/global.hpp"
+#include "game/core/settings.hpp"
+#include "game/factory/factory_manager.hpp"
+#include "game/gui/main_gui.hpp"
+#include "game/gui/popup_controller.hpp"
+#include "game/gui/quests_window.hpp"
+#include "game/player/player_data.hpp"
+#include "game/services/ads_agent.hpp"
+
+namespace {
+
+// The interstitial request of a close, once the ad service declares it.
+template <class A = AdsAgent> void requestInterstitial(A* ads) {
+    if constexpr (requires { ads->ShowInterstitial(); })
+        if (ads) ads->ShowInterstitial();
+}
+
+float camFollowFactor() {
+    if (G::O)
+        if (Variables* v = G::O->Variables.get()) return v->CamFollowFactor;
+    return 15.0f;
+}
+
+float rectHeight(const engine::GameObject& o) {
+    auto* r = o.getComponent<engine::RectTransform>();
+    return r ? r->height() : 0.0f;
+}
+
+} // namespace
+
+std::vector<std::string> PopupGUI::templateNames() const {
+    std::vector<std::string> out;
+    for (const engine::TemplateRef* t : {&workshopPrefab,
+                                         &gatesPrefab,
+                                         &gatesOpenPrefab,
+                                         &zoneExpandPrefab,
+                                         &workshopDamagedPrefab,
+                                         &workshopWrongPartPrefab,
+                                         &workshopOverloadedPrefab,
+                                         &tutorialPrefab,
+                                         &newCompanyPrefab,
+                                         &noMoneyPrefab,
+                                         &noKeysPrefab,
+                                         &settingsPrefab,
+                                         &ratePrefab,
+                                         &rateGamePrefab,
+                                         &storePrefab,
+                                         &challengesPrefab,
+                                         &storePrefabIpad,
+                                         &constructionPrefab,
+                                         &statsPrefab,
+                                         &questsPrefab,
+                                         &newQuestsPrefab,
+                                         &newspaperPrefab,
+                                         &newspaperPrefabChallengeFail,
+                                         &newspaperPrefabChallengeWin,
+                                         &managerPrefab,
+                                         &showChallengeInfoPopupPrefab})
+        out.push_back(t->name);
+    return out;
+}
+
+// ---- lifecycle ----
+
+void PopupGUI::start() {
+    if (G::O) G::O->popupGUI = ref<PopupGUI>();
+    if (!mainCamera) {
+        if (auto* cam = world().findObjectOfType<engine::TouchCameraController>())
+            mainCamera = &cam->gameObject();
+        else if (G::O && G::O->camera)
+            mainCamera = G::O->camera;
+    }
+    try {
+        engine::logInfo("DeviceID: {}", engine::deviceId());
+    } catch (const std::exception& e) {
+        engine::logWarning("DeviceID: unavailable ({})", e.what());
+    }
+    invokeRepeating("ScreenUnlocker", 1.0, 1.0, [this] { ScreenUnlocker(); });
+}
+
+void PopupGUI::onDisable() {
+    cancelInvoke();
+}
+
+// ---- the lock ----
+
+void PopupGUI::SetClickLock(bool isLock) {
+    if (engine::GameObject* b = clickBlocker.get()) b->setActive(isLock);
+    FactoryManager::areClicksLocked = isLock;
+}
+
+void PopupGUI::CloseWindow(engine::GameObject& window, bool showInterstitial, float delay) {
+    window.world().destroy(window, delay);
+    if (showInterstitial && G::O) requestInterstitial(G::O->AdsAgent.get());
+}
+
+void PopupGUI::ScreenUnlocker() {
+    int open = 0;
+    for (const auto* c : {&layoutCenter, &layoutTop, &layoutBottom})
+        if (engine::GameObject* o = c->get()) open += o->childCount();
+    if (open != 0 || !mainCamera) return;
+    SetClickLock(false);
+    if (auto* cam = mainCamera->getComponent<engine::TouchCameraController>())
+        cam->followFactor = camFollowFactor();
+}
+
+// ---- helpers ----
+
+PopupController* PopupGUI::open(const engine::TemplateRef& prefab, engine::GameObject* container) {
+    if (!container) container = layoutCenter.get();
+    engine::GameObject& window = world().instantiate(prefab, container);
+    window.transform().localPosition = {0.0f, 0.0f, 0.0f};
+    window.transform().localScale = {1.0f, 1.0f, 1.0f};
+    PopupController* popup = window.getComponent<PopupController>();
+    if (!popup) {
+        // A template without a popup component is a template error; close it so the lock holds.
+        engine::logError("Template '{}' has no popup component", prefab.name);
+        world().destroy(window);
+        return nullptr;
+    }
+    popup->popupGUI = ref<PopupGUI>();
+    popup->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
+    return popup;
+}
+
+void PopupGUI::inset(engine::GameObject& window, float l, float t, float r, float b) {
+    window.transform().localScale = {1.0f, 1.0f, 1.0f};
+    engine::ensureRect(window).setRect(l, t, r, b);
+}
+
+float PopupGUI::ownHeight() const {
+    return rectHeight(gameObject());
+}
+
+float PopupGUI::ownHeightToWidth() const {
+    auto* r = gameObject().getComponent<engine::RectTransform>();
+    if (!r || r->width() <= 0.0f) return 0.0f;
+    return r->height() / r->width();
+}
+
+glm::vec2 PopupGUI::statisticsInsets(float managerHeight, float windowHeight) {
+    if (managerHeight - 400.0f > windowHeight) {
+        const float s = (managerHeight - windowHeight - 300.0f) * 0.5f;
+        return {s, s};
+    }
+    return {200.0f, 100.0f};
+}
+
+// ---- openers ----
+
+void PopupGUI::ShowNoMoney() {
+    if (PopupController* p = open(noMoneyPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowNoKeys() {
+    if (PopupController* p = open(noKeysPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowConstruictionWindow() {
+    PopupController* p = open(constructionPrefab, layoutCenter.get());
+    if (!p) return;
+    inset(p->gameObject(), -22, 200, -22, 100);
+    p->Show();
+    const float height = rectHeight(p->gameObject());
+    engine::logInfo("RECT HEIGHT: {}", height);
+    // A build menu taller than 4000 units does not scroll.
+    if (height > 4000.0f)
+        for (auto* s : p->gameObject().getComponentsInChildren<engine::ScrollRect>(true))
+            s->vertical = s->horizontal = false;
+}
+
+void PopupGUI::ShowManager() {
+    engine::logInfo("ShowManager");
+    if (PopupController* p = open(managerPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowChallenges() {
+    engine::logInfo("ShowChallenges");
+    if (PopupController* p = open(challengesPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowNewQuestsWindow() {
+    PopupController* p = open(newQuestsPrefab, layoutCenter.get());
+    if (!p) return;
+    inset(p->gameObject(), 0, 0, 0, 0);
+    p->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreen;
+    p->Show();
+    if (auto* w = dynamic_cast<NewQuestsWindow*>(p)) w->RenderQuestsBlocks();
+}
+
+void PopupGUI::ShowQuestsWindow() {
+    PopupController* p = open(questsPrefab, layoutCenter.get());
+    if (!p) return;
+    inset(p->gameObject(), -22, 200, -22, 100);
+    auto* w = dynamic_cast<QuestsWindow*>(p);
+    if (w) w->isPopup = false;
+    p->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreen;
+    p->Show();
+    if (w) w->RenderQuestsBlock();
+    const float height = rectHeight(p->gameObject());
+    engine::logInfo("RECT HEIGHT: {}", height);
+    if (height > 4000.0f)
+        for (auto* s : p->gameObject().getComponentsInChildren<engine::ScrollRect>(true))
+            s->vertical = s->horizontal = false;
+}
+
+void PopupGUI::ShowSettings() {
+    if (PopupController* p = open(settingsPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowRate() {
+    if (PopupController* p = open(ratePrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowRateGamePopup(int RateType) {
+    PopupController* p = open(rateGamePrefab, layoutCenter.get());
+    if (!p) return;
+    p->Show();
+    // RateGameController keeps RateType once it is built.
+    (void)RateType;
+}
+
+void PopupGUI::ShowStoreWindow() {
+    const float ratio = ownHeightToWidth();
+    engine::logInfo("RATIO: {}", ratio);
+    if (PopupController* p = open(storeTemplateFor(ratio), layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowStatisticsWindow() {
+    PopupController* p = open(statsPrefab, layoutCenter.get());
+    if (!p) return;
+    const float windowHeight = rectHeight(p->gameObject());
+    const glm::vec2 tb = statisticsInsets(ownHeight(), windowHeight);
+    engine::logInfo("bottomSpace: {}", tb.y);
+    inset(p->gameObject(), -22, tb.x, -22, tb.y);
+    p->Show();
+}
+
+void PopupGUI::ShowChallengeInfoPopup(int challengeId) {
+    PopupController* p = open(showChallengeInfoPopupPrefab, layoutCenter.get());
+    if (!p) return;
+    // ChallengeInfoPopup::Init(challengeId) fills the window once it is built.
+    (void)challengeId;
+    p->Show();
+}
+
+void PopupGUI::ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
+                             const std::string& value, int companyDictID) {
+    engine::logInfo("ShowNewspaper: {}, ID: {}, companyName: {}, value: {}", newspaperType, newspaperID,
+                    companyName, value);
+    const engine::TemplateRef& prefab = newspaperType == 19   ? newspaperPrefabChallengeWin
+                                        : newspaperType == 18 ? newspaperPrefabChallengeFail
+                                                              : newspaperPrefab;
+    PopupController* p = open(prefab, layoutCenter.get());
+    if (!p) return;
+    engine::Ref<engine::GameObject> window = &p->gameObject();
+    try {
+        // The newspaper shows itself from its Init; the stand-in has none, so it shows here.
+        (void)companyDictID;
+        p->Show();
+    } catch (const std::exception& e) {
+        engine::logError("{}: {}", window ? window->name() : std::string("newspaper"), e.what());
+        if (engine::GameObject* w = window.get()) {
+            w->setActive(false);
+            world().destroy(*w);
+        }
+    }
+}
+
+void PopupGUI::ShowTutorial(int stepID) {
+    engine::logInfo("ShowTutorial: {}", stepID);
+    if (!G::O || G::O->getFactoryNumber() != 0) return;
+    if (PopupController* p = open(tutorialPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowNewCompany() {
+    engine::logInfo("ShowNewCompany");
+    if (PopupController* p = open(newCompanyPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowGateUpgrade(int gateID, int gateType) {
+    engine::logInfo("ShowGateUpgrade: {}", gateID);
+    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    if (pd && pd->GetGateOpen(gateID)) {
+        (void)gateType;
+        if (PopupController* p = open(gatesPrefab, layoutBottom.get())) p->Show();
+        return;
+    }
+    ShowGateUnlock(gateID);
+}
+
+void PopupGUI::ShowGateUnlock(int gateID) {
+    engine::logInfo("ShowGateUnlock: {}", gateID);
+    if (PopupController* p = open(gatesOpenPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowZoneUnlock(int zoneID) {
+    engine::logInfo("ShowZoneUnlock: {}", zoneID);
+    if (PopupController* p = open(zoneExpandPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowWorkshopPopup(int buildingID) {
+    engine::logInfo("ShowWorkshopPopup{}", buildingID);
+    if (PopupController* p = open(workshopPrefab, layoutBottom.get())) p->Show();
+}
+
+void PopupGUI::ShowWorkshopRepair(int buildingID) {
+    engine::logInfo("ShowWorkshopRepair: {}", buildingID);
+    if (PopupController* p = open(workshopDamagedPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName) {
+    engine::logInfo("ShowWorkshopWrongPart: {}", buildingID);
+    engine::logInfo("wrongPartName: {}", wrongPartName);
+    if (!world().find(wrongPartName)) return;
+    if (PopupController* p = open(workshopWrongPartPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowWorkshopOverloaded(int buildingID) {
+    engine::logInfo("ShowWorkshopOverloaded: {}", buildingID);
+    if (PopupController* p = open(workshopOverloadedPrefab, layoutCenter.get())) p->Show();
+}
+
+void PopupGUI::ShowDefectiveNotification() {
+    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->ShowDefectiveAlert();
+}
+
+void PopupGUI::ShowParkingFull() {
+    engine::logInfo("ShowParkingFull");
+    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->ShowParkingAlert();
+}

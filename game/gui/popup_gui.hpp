@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/core/ref.hpp"
+#include "engine/core/world.hpp"
+#include "game/core/vorn_behavior.hpp"
+
+#include <string>
+
+class PopupController;
+
+// The popup manager of a factory scene, published as G::O->popupGUI. Every opener instantiates its
+// window template under one of the three containers; while any popup is open the floor takes no tap.
+class PopupGUI : public VornBehavior {
+public:
+    engine::TemplateRef workshopPrefab{"Popups/Workshop"};
+    engine::TemplateRef gatesPrefab{"Popups/Gates"};
+    engine::TemplateRef gatesOpenPrefab{"Popups/GatesOpen"};
+    engine::TemplateRef zoneExpandPrefab{"Popups/ZoneExpand"};
+    engine::TemplateRef workshopDamagedPrefab{"Popups/WorkshopDamaged"};
+    engine::TemplateRef workshopWrongPartPrefab{"Popups/WorkshopWrongPart"};
+    engine::TemplateRef workshopOverloadedPrefab{"Popups/WorkshopOverloaded"};
+    engine::TemplateRef tutorialPrefab{"Popups/Tutorial"};
+    engine::TemplateRef newCompanyPrefab{"Popups/NewCompany"};
+    engine::TemplateRef noMoneyPrefab{"Popups/NoMoney"};
+    engine::TemplateRef noKeysPrefab{"Popups/NoKeys"};
+    engine::TemplateRef settingsPrefab{"Popups/Settings"};
+    engine::TemplateRef ratePrefab{"Popups/Rate"};
+    engine::TemplateRef rateGamePrefab{"Popups/RateGame"};
+    engine::TemplateRef storePrefab{"Popups/Store"};
+    engine::TemplateRef challengesPrefab{"Popups/Challenges"};
+    engine::TemplateRef storePrefabIpad{"Popups/StoreIpad"};
+    engine::TemplateRef constructionPrefab{"Popups/Construction"};
+    engine::TemplateRef statsPrefab{"Popups/Stats"};
+    engine::TemplateRef questsPrefab{"Popups/Quests"};
+    engine::TemplateRef newQuestsPrefab{"Popups/NewQuests"};
+    engine::TemplateRef newspaperPrefab{"Popups/Newspaper"};
+    engine::TemplateRef newspaperPrefabChallengeFail{"Popups/NewspaperChallengeFail"};
+    engine::TemplateRef newspaperPrefabChallengeWin{"Popups/NewspaperChallengeWin"};
+    engine::TemplateRef managerPrefab{"Popups/Manager"};
+
+    engine::Ref<engine::GameObject> layoutCenter;
+    engine::Ref<engine::GameObject> layoutTop;
+    engine::Ref<engine::GameObject> layoutBottom;
+    engine::TemplateRef showChallengeInfoPopupPrefab{"Popups/ChallengeInfo"};
+    engine::Ref<engine::GameObject> clickBlocker;
+    // The scene camera's object (with the touch camera controller); found on the first frame.
+    engine::Ref<engine::GameObject> mainCamera;
+
+    // Every template name above, for the registration of the windows.
+    std::vector<std::string> templateNames() const;
+
+    // ---- the lock ----
+    void SetClickLock(bool isLock);
+    // Destroys the window after delay seconds; the interstitial the close asks for never shows.
+    static void CloseWindow(engine::GameObject& window, bool showInterstitial, float delay);
+    // Releases the lock once no container holds a window (run every second).
+    void ScreenUnlocker();
+
+    // ---- openers ----
+    virtual void ShowNoMoney();
+    virtual void ShowNoKeys();
+    virtual void ShowConstruictionWindow();
+    virtual void ShowManager();
+    virtual void ShowChallenges();
+    virtual void ShowNewQuestsWindow();
+    virtual void ShowQuestsWindow();
+    virtual void ShowSettings();
+    virtual void ShowRate();
+    virtual void ShowRateGamePopup(int RateType);
+    virtual void ShowStoreWindow();
+    virtual void ShowStatisticsWindow();
+    virtual void ShowChallengeInfoPopup(int challengeId);
+    virtual void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
+                               const std::string& value, int companyDictID);
+    virtual void ShowTutorial(int stepID);
+    virtual void ShowNewCompany();
+    virtual void ShowGateUpgrade(int gateID, int gateType);
+    virtual void ShowGateUnlock(int gateID);
+    virtual void ShowZoneUnlock(int zoneID);
+    virtual void ShowWorkshopPopup(int buildingID);
+    virtual void ShowWorkshopRepair(int buildingID);
+    virtual void ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName);
+    virtual void ShowWorkshopOverloaded(int buildingID);
+    virtual void ShowDefectiveNotification();
+    virtual void ShowParkingFull();
+
+    // The store window's template for a rectangle of that height-to-width ratio.
+    const engine::TemplateRef& storeTemplateFor(float heightToWidth) const {
+        return heightToWidth <= 1.6f ? storePrefabIpad : storePrefab;
+    }
+    // Top and bottom insets of the statistics window: (s, s) when there is room, else (200, 100).
+    static glm::vec2 statisticsInsets(float managerHeight, float windowHeight);
+
+protected:
+    void start() override;
+    void onDisable() override;
+
+private:
+    // Instantiates the template under the container (local position 0, scale 1) and returns its
+    // window, with popupGUI set; animation type 3 unless told otherwise.
+    PopupController* open(const engine::TemplateRef& prefab, engine::GameObject* container);
+    // Lower-left (l, b), upper-right (-r, -t) offsets of the window, scale 1.
+    static void inset(engine::GameObject& window, float l, float t, float r, float b);
+    float ownHeightToWidth() const;
+    float ownHeight() const;
+};

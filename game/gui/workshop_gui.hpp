@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/core/vorn_behavior.hpp"
+
+// The workshop window; with gateID above 0 it shows an entrance gate instead.
+class WorkshopGUI : public VornBehavior {
+public:
+    int gateID = 0;
+
+    virtual void UpdateUpgrades();
+    virtual void UpdateUpgradesGate();
+};

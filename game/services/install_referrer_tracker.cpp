@@ -1,0 +1,6 @@
+#include "game/services/install_referrer_tracker.hpp"
+
+// Not built yet: no source has been resolved.
+std::string InstallReferrerTracker::GetSavedSource() {
+    return {};
+}

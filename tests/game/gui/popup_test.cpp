@@ -1,0 +1,209 @@
+#include "gui_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace gui_test;
+
+namespace {
+
+int countLines(const engine::LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const auto& l : log.lines())
+        n += l.text == text ? 1 : 0;
+    return n;
+}
+
+bool hasLine(const engine::LogCapture& log, const std::string& text) {
+    return countLines(log, text) > 0;
+}
+
+} // namespace
+
+class PopupTest : public GuiFixture {};
+
+TEST_F(PopupTest, ShowLocksAndStopsTheCameraHideUnlocksAndDestroysAfterOneSecond) {
+    startUi();
+    EXPECT_EQ(global->popupGUI.get(), popups);
+    EXPECT_EQ(popups->mainCamera.get(), &camera->gameObject());
+    popups->ShowSettings();
+    PopupController* w = lastWindow(popups->layoutCenter);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->popupGUI.get(), popups);
+    EXPECT_EQ(w->popupAnimationType, PopupController::PopupAnimationType::WindowFullscreenCenter);
+    EXPECT_TRUE(FactoryManager::areClicksLocked);
+    EXPECT_TRUE(blockerOn());
+    EXPECT_FLOAT_EQ(w->cameraCurrentSetting, 7.0f);
+    EXPECT_FLOAT_EQ(camera->followFactor, 0.0f);
+
+    w->Hide();
+    EXPECT_FALSE(FactoryManager::areClicksLocked);
+    EXPECT_FALSE(blockerOn());
+    EXPECT_FLOAT_EQ(camera->followFactor, 15.0f) << "CamFollowFactor, not the saved value";
+    run(0.9);
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 1) << "the window stays for its closing second";
+    run(0.2);
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
+}
+
+TEST_F(PopupTest, TwoPopupsOneClosedUnlocksAtOnceAndStaysUnlocked) {
+    startUi();
+    popups->ShowSettings();
+    PopupController* first = lastWindow(popups->layoutCenter);
+    popups->ShowManager();
+    ASSERT_EQ(childrenOf(popups->layoutCenter), 2);
+    first->Hide();
+    EXPECT_FALSE(FactoryManager::areClicksLocked);
+    run(3.0);
+    EXPECT_FALSE(FactoryManager::areClicksLocked) << "the unlocker never locks";
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
+}
+
+TEST_F(PopupTest, UnlockerWaitsForTheClosingSecondThenUnlocks) {
+    startUi();
+    popups->ShowSettings();
+    PopupController* w = lastWindow(popups->layoutCenter);
+    w->Hide();
+    // A window that locks itself (the build menu, the workshop window) holds the lock meanwhile.
+    popups->SetClickLock(true);
+    camera->followFactor = 0.0f;
+    run(0.5);
+    popups->ScreenUnlocker();
+    EXPECT_TRUE(FactoryManager::areClicksLocked) << "the closing window still counts";
+    EXPECT_FLOAT_EQ(camera->followFactor, 0.0f);
+    run(0.6); // destroyed now
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
+    run(1.0); // the next repeating check
+    EXPECT_FALSE(FactoryManager::areClicksLocked);
+    EXPECT_FALSE(blockerOn());
+    EXPECT_FLOAT_EQ(camera->followFactor, 15.0f);
+}
+
+TEST_F(PopupTest, HideRunsOnceAndAClosingWindowIgnoresItsButtons) {
+    startUi();
+    popups->ShowSettings();
+    PopupController* w = lastWindow(popups->layoutCenter);
+    int actions = 0;
+    engine::GameObject& pay = world->createObject("Pay", &w->gameObject());
+    pay.addComponent<engine::Button>().onClick.add([&] { ++actions; });
+    engine::Button* close = w->gameObject().findDescendant("CloseButton")->getComponent<engine::Button>();
+    ASSERT_NE(close, nullptr);
+
+    engine::LogCapture log;
+    pay.getComponent<engine::Button>()->press();
+    EXPECT_EQ(actions, 1);
+    close->press();
+    EXPECT_TRUE(w->isClosing());
+    popups->ShowNoMoney(); // another popup locks again
+    EXPECT_TRUE(FactoryManager::areClicksLocked);
+    w->Hide();
+    close->press();
+    pay.getComponent<engine::Button>()->press();
+    EXPECT_EQ(actions, 1) << "no action while closing";
+    EXPECT_EQ(countLines(log, "PLAY: WindowFullscreenHideCenter"), 1);
+    EXPECT_TRUE(FactoryManager::areClicksLocked) << "a second Hide would have unlocked";
+    run(1.1);
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
+}
+
+TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
+    startUi();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* logLine; // empty: none required
+        const char* windowName;
+        bool bottom;
+    };
+    PopupGUI* p = popups;
+    const Case cases[] = {
+        {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager", false},
+        {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges", false},
+        {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany", false},
+        {"zone", [p] { p->ShowZoneUnlock(4); }, "ShowZoneUnlock: 4", "ZoneExpand", false},
+        {"closed gate", [p] { p->ShowGateUpgrade(3, 1); }, "ShowGateUnlock: 3", "GatesOpen", false},
+        {"workshop", [p] { p->ShowWorkshopPopup(12); }, "ShowWorkshopPopup12", "Workshop", true},
+        {"repair", [p] { p->ShowWorkshopRepair(12); }, "ShowWorkshopRepair: 12", "WorkshopDamaged", false},
+        {"overloaded", [p] { p->ShowWorkshopOverloaded(5); }, "ShowWorkshopOverloaded: 5",
+         "WorkshopOverloaded", false},
+        {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial", false},
+        {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
+         "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper", false},
+        {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin", false},
+        {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail", false},
+        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
+        {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats", false},
+        {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
+        {"build", [p] { p->ShowConstruictionWindow(); }, "", "Construction", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        c.open();
+        auto& container = c.bottom ? popups->layoutBottom : popups->layoutCenter;
+        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(container));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowName, c.windowName);
+        EXPECT_EQ(w->popupGUI.get(), popups);
+        EXPECT_TRUE(FactoryManager::areClicksLocked);
+        if (*c.logLine) {
+            EXPECT_TRUE(hasLine(log, c.logLine));
+        }
+        w->Hide();
+        EXPECT_FALSE(FactoryManager::areClicksLocked);
+    }
+}
+
+TEST_F(PopupTest, OpenersThatOpenNothing) {
+    startUi(2);
+    engine::LogCapture log;
+    popups->ShowTutorial(3);
+    EXPECT_TRUE(hasLine(log, "ShowTutorial: 3"));
+    popups->ShowWorkshopWrongPart(9, "Body_x1");
+    EXPECT_TRUE(hasLine(log, "ShowWorkshopWrongPart: 9"));
+    EXPECT_TRUE(hasLine(log, "wrongPartName: Body_x1"));
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
+    EXPECT_FALSE(FactoryManager::areClicksLocked);
+
+    world->createObject("Body_x1");
+    popups->ShowWorkshopWrongPart(9, "Body_x1");
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
+}
+
+TEST_F(PopupTest, WindowRectangleRules) {
+    PopupGUI p;
+    EXPECT_EQ(p.storeTemplateFor(1.6f).name, p.storePrefabIpad.name);
+    EXPECT_EQ(p.storeTemplateFor(1.78f).name, p.storePrefab.name);
+    EXPECT_EQ(PopupGUI::statisticsInsets(1500, 1000), glm::vec2(100, 100));
+    EXPECT_EQ(PopupGUI::statisticsInsets(1400, 1000), glm::vec2(200, 100)) << "1000 is not above 1000";
+    EXPECT_EQ(PopupGUI::statisticsInsets(2600, 1000), glm::vec2(650, 650));
+}
+
+TEST_F(PopupTest, BuildMenuGetsItsInsetsAndTheStoreFollowsTheScreen) {
+    startUi(0, {1536, 2048});
+    engine::LogCapture log;
+    popups->ShowConstruictionWindow();
+    auto* w = lastWindow(popups->layoutCenter);
+    ASSERT_NE(w, nullptr);
+    auto* r = w->gameObject().getComponent<engine::RectTransform>();
+    EXPECT_EQ(r->offsetMin(), glm::vec2(-22, 100));
+    EXPECT_EQ(r->offsetMax(), glm::vec2(22, -200));
+    popups->ShowStoreWindow();
+    EXPECT_EQ(dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter))->windowName, "StoreIpad");
+}
+
+TEST_F(PopupTest, NoticesGoToTheHud) {
+    startUi();
+    popups->ShowParkingFull();
+    EXPECT_TRUE(shown(gui->parkingAlert));
+    run(1.6);
+    EXPECT_FALSE(shown(gui->parkingAlert));
+    EXPECT_FALSE(gui->isParkingAlertShowed);
+    engine::LogCapture log;
+    popups->ShowDefectiveNotification();
+    run(1.6);
+    auto* anim = gui->defectiveAlert->getComponent<engine::WindowAnimator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_TRUE(anim->isPlaying("DefectiveAlertHide") || anim->normalizedTime() >= 1.0f);
+}
