@@ -259,6 +259,7 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     c->order_ = world_->nextOrder_++;
     components_.push_back(std::move(c));
+    invalidateLookups();
     world_->registerComponent(ref);
 }
 

@@ -18,6 +18,12 @@ class GameObject;
 class Scene;
 class World;
 
+// One address per type, for lookups that must not pay for a cast each time.
+template <class T> const void* typeKey() {
+    static const char key = 0;
+    return &key;
+}
+
 // Position, rotation and scale of an object relative to its parent.
 class Transform {
 public:
@@ -175,7 +181,15 @@ private:
     friend class Scene;
 
     void attachComponent(std::unique_ptr<Component> c);
+    // Index into lookups_ of the components castable to T, found once per type until the list changes.
+    template <class T> size_t lookup() const;
+    void invalidateLookups() { lookups_.clear(); }
 
+    struct Lookup {
+        const void* key;
+        std::vector<void*> found;
+    };
+    mutable std::vector<Lookup> lookups_;
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -198,18 +212,28 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
     return ref;
 }
 
-template <class T> T* GameObject::getComponent() const {
+template <class T> size_t GameObject::lookup() const {
+    const void* key = typeKey<T>();
+    for (size_t i = 0; i < lookups_.size(); ++i)
+        if (lookups_[i].key == key) return i;
+    Lookup l{key, {}};
     for (auto& c : components_)
         if (!c->pendingDestroy_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) l.found.push_back(t);
+    lookups_.push_back(std::move(l));
+    return lookups_.size() - 1;
+}
+
+template <class T> T* GameObject::getComponent() const {
+    const auto& found = lookups_[lookup<T>()].found;
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T> std::vector<T*> GameObject::getComponents() const {
+    const auto& found = lookups_[lookup<T>()].found;
     std::vector<T*> out;
-    for (auto& c : components_)
-        if (!c->pendingDestroy_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    out.reserve(found.size());
+    for (void* p : found) out.push_back(static_cast<T*>(p));
     return out;
 }
 

@@ -126,6 +126,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::registerComponent(Component& c) {
     components_.push_back(&c);
+    ++componentGeneration_;
     if (buildDepth_ > 0) {
         pendingCreate_.push_back(&c);
     } else if (c.owner_->activeInHierarchy()) {
@@ -218,6 +219,7 @@ void World::destroy(GameObject& object, double delay) {
 void World::destroy(Component& component) {
     if (component.pendingDestroy_) return;
     component.pendingDestroy_ = true;
+    component.owner_->invalidateLookups();
     componentDestroyQueue_.push_back(&component);
 }
 
@@ -350,9 +352,11 @@ void World::flushDestroys() {
             }
             if (c->created_) guard("onDestroyed", owner, [&] { c->onDestroyed(); });
             c->markDead();
+            ++componentGeneration_;
             std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
             auto& list = owner->components_;
             list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
+            owner->invalidateLookups();
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -363,8 +367,9 @@ void World::flushDestroys() {
         }
     }
     if (removed) {
-        std::erase(components_, nullptr);
+        std::erase_if(components_, [](Component* c) { return !c || !c->alive(); });
         std::erase_if(objects_, [](auto& o) { return !o->alive(); });
+        ++componentGeneration_; // lists built during the flush may hold what was just freed
     } else if (std::find(components_.begin(), components_.end(), nullptr) != components_.end()) {
         std::erase(components_, nullptr);
     }
@@ -391,10 +396,9 @@ void World::destroyNow(GameObject& object) {
         object.parent_ = nullptr;
     }
     for (GameObject* o : tree) {
-        for (auto& c : o->components_) {
-            c->markDead();
-            std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
-        }
+        // Dead components leave the update list when the destroy flush compacts it.
+        for (auto& c : o->components_) c->markDead();
+        ++componentGeneration_;
         o->markDead();
     }
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <typeindex>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -191,6 +193,14 @@ private:
         double due;
     };
 
+    // Components castable to one type, in creation order; rebuilt after any component is added or removed,
+    // so per-tick lookups by type cost no casts.
+    struct TypeList {
+        long long generation = -1;
+        std::vector<std::pair<Component*, void*>> items;
+    };
+    template <class T> const TypeList& typeList() const;
+
     void registerComponent(Component& c);
     void activateComponent(Component& c);
     void activateTree(GameObject& root);
@@ -224,25 +234,39 @@ private:
     std::map<int, std::pair<TickStage, std::function<void()>>> systems_;
     long long nextOrder_ = 1;
     int nextSystem_ = 1;
+    long long componentGeneration_ = 0;
+    mutable std::unordered_map<std::type_index, TypeList> typeLists_;
     World* previous_ = nullptr;
     bool inTick_ = false;
 };
 
+template <class T> const World::TypeList& World::typeList() const {
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    if (list.generation != componentGeneration_) {
+        list.items.clear();
+        for (Component* c : components_)
+            if (c)
+                if (T* t = dynamic_cast<T*>(c)) list.items.emplace_back(c, t);
+        list.generation = componentGeneration_;
+    }
+    return list;
+}
+
 template <class T> std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
+    for (auto& [c, t] : typeList<T>().items) {
         if (c->pendingDestroy_ || c->gameObject().pendingDestroy()) continue;
         if (!includeInactive && !c->isActiveAndEnabled()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.push_back(static_cast<T*>(t));
     }
     return out;
 }
 
 template <class T> T* World::findObjectOfType(bool includeInactive) const {
-    for (Component* c : components_) {
+    for (auto& [c, t] : typeList<T>().items) {
         if (c->pendingDestroy_ || c->gameObject().pendingDestroy()) continue;
         if (!includeInactive && !c->isActiveAndEnabled()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        return static_cast<T*>(t);
     }
     return nullptr;
 }

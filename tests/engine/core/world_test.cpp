@@ -289,3 +289,20 @@ TEST_F(WorldTest, AddedComponentsUpdateFromTheNextTick) {
     world.tick();
     EXPECT_EQ(s.made->updates, 1);
 }
+
+TEST_F(WorldTest, TypeLookupsFollowAddedAndRemovedComponents) {
+    auto& o = world.createObject("o");
+    EXPECT_EQ(o.getComponent<Counter>(), nullptr); // a cached miss must not hide a later add
+    auto& c = o.addComponent<Counter>();
+    EXPECT_EQ(o.getComponent<Counter>(), &c);
+    EXPECT_EQ(world.findObjectsOfType<Counter>(), std::vector<Counter*>{&c});
+    auto& other = world.createObject("p").addComponent<Counter>();
+    EXPECT_EQ(world.findObjectsOfType<Counter>(), (std::vector<Counter*>{&c, &other}));
+    o.removeComponent(c);
+    EXPECT_EQ(o.getComponent<Counter>(), nullptr);
+    world.tick();
+    EXPECT_EQ(world.findObjectsOfType<Counter>(), std::vector<Counter*>{&other});
+    world.destroy(other.gameObject());
+    world.tick();
+    EXPECT_TRUE(world.findObjectsOfType<Counter>(true).empty());
+}
