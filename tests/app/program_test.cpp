@@ -56,7 +56,7 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
     auto r = runProgram(headless("--seconds 2 --time-scale 2 --dump-state " + path("state.json")));
     ASSERT_EQ(r.code, 0) << r.output;
     auto state = nlohmann::json::parse(std::ifstream(path("state.json")));
-    EXPECT_EQ(state["engine"]["frame"], 60); // two game seconds at twice the speed
+    EXPECT_EQ(state["engine"]["frame"], 60);               // two game seconds at twice the speed
     EXPECT_EQ(state["engine"]["activeScene"], "Factory2"); // through "Main" and the loading scene
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
@@ -85,6 +85,25 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(path("d.json")));
+}
+
+TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
+    // The second entrance's locked gate, on the offscreen 540 x 960 screen.
+    const std::string gate = "tap 146 823\nwait 1\n";
+    write("lock.txt", "wait 3\n" + gate +
+                          "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" +
+                          "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" + gate);
+    auto r = runProgram(headless("--script " + path("lock.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    // The gate opens only after both popups have played their hide animation.
+    size_t hidden = r.output.find("WindowFullscreenHide");
+    ASSERT_NE(hidden, std::string::npos) << r.output;
+    hidden = r.output.find("WindowFullscreenHide", hidden + 1);
+    ASSERT_NE(hidden, std::string::npos) << r.output;
+    size_t gateOpened = r.output.find("ShowGateUnlock: 2");
+    ASSERT_NE(gateOpened, std::string::npos) << r.output;
+    EXPECT_GT(gateOpened, hidden);
+    EXPECT_EQ(r.output.find("ShowGateUnlock", gateOpened + 1), std::string::npos);
 }
 
 TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
