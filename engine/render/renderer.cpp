@@ -21,12 +21,10 @@ struct Renderer::Impl {
     bool inFrame = false;
     std::optional<ScreenRect> clip;
     std::unique_ptr<SpriteCache> sprites;
-    std::unique_ptr<TextRenderer> text;
     std::unique_ptr<TextLayoutPainter> layoutPainter;
 
     ~Impl() {
         layoutPainter.reset();
-        text.reset();
         sprites.reset();
         frame.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -37,7 +35,6 @@ struct Renderer::Impl {
     void makeCaches() {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         sprites = std::make_unique<SpriteCache>(renderer);
-        text = std::make_unique<TextRenderer>(renderer);
         layoutPainter = std::make_unique<TextLayoutPainter>(renderer);
     }
 };
@@ -207,13 +204,49 @@ void Renderer::drawLine(glm::vec2 from, glm::vec2 to, Rgba colour) {
     SDL_RenderDrawLineF(impl_->renderer, from.x, from.y, to.x, to.y);
 }
 
+namespace {
+
+// Plain text (no rich-text tags) laid out from its top-left, wrapped at maxWidth when > 0, with
+// the lines aligned within the widest one; an empty layout for nothing to draw.
+TextLayout layoutPlain(std::string_view utf8, float pixelSize, HAlign alignH, float maxWidth,
+                       FontWeight weight) {
+    if (utf8.empty() || !std::isfinite(pixelSize) || pixelSize <= 0) return {};
+    TextStyle style;
+    style.fontSize = pixelSize;
+    style.bold = weight == FontWeight::Bold;
+    style.richText = false;
+    style.wrap = std::isfinite(maxWidth) && maxWidth > 0;
+    TextLayout layout = layoutText(utf8, style, {style.wrap ? maxWidth : 0.0f, 0.0f});
+    for (auto& line : layout.lines) {
+        float dx = 0;
+        if (alignH == HAlign::Center) dx = (layout.size.x - line.width) * 0.5f;
+        if (alignH == HAlign::Right) dx = layout.size.x - line.width;
+        line.left += dx;
+        for (auto& run : line.runs)
+            run.origin.x += dx;
+    }
+    return layout;
+}
+
+} // namespace
+
 glm::vec2 Renderer::drawText(std::string_view utf8, float pixelSize, Rgba colour, glm::vec2 position,
                              TextAlign align, float maxWidth, FontWeight weight) {
-    return impl_->text->draw(utf8, pixelSize, colour, position, align, maxWidth, weight);
+    const TextLayout layout = layoutPlain(utf8, pixelSize, align.h, maxWidth, weight);
+    if (layout.lines.empty()) return {0, 0};
+    const glm::vec2 size = layout.size;
+    glm::vec2 origin = position;
+    if (align.h == HAlign::Center) origin.x -= size.x * 0.5f;
+    if (align.h == HAlign::Right) origin.x -= size.x;
+    if (align.v == VAlign::Middle) origin.y -= size.y * 0.5f;
+    if (align.v == VAlign::Bottom) origin.y -= size.y;
+    drawTextLayout(layout, ScreenRect{origin.x, origin.y, size.x, size.y}, colour);
+    return size;
 }
 
 glm::vec2 Renderer::measureText(std::string_view utf8, float pixelSize, float maxWidth, FontWeight weight) {
-    return impl_->text->measure(utf8, pixelSize, maxWidth, weight);
+    const TextLayout layout = layoutPlain(utf8, pixelSize, HAlign::Left, maxWidth, weight);
+    return layout.lines.empty() ? glm::vec2(0, 0) : layout.size;
 }
 
 void Renderer::drawTextLayout(const TextLayout& layout, const ScreenRect& box, Rgba tint, float alpha) {
@@ -305,9 +338,6 @@ SDL_Renderer* Renderer::sdlRenderer() const {
 }
 SpriteCache& Renderer::sprites() {
     return *impl_->sprites;
-}
-TextRenderer& Renderer::text() {
-    return *impl_->text;
 }
 
 } // namespace engine

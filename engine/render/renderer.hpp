@@ -92,7 +92,6 @@ public:
     SDL_Renderer* sdlRenderer() const;
 
     SpriteCache& sprites();
-    TextRenderer& text();
 
 private:
     struct Impl;

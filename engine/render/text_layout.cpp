@@ -200,7 +200,24 @@ struct ShapeKeyHash {
 
 class FontLibrary {
 public:
-    FontLibrary() : shapes_(8u << 20, 8192) {
+    FontLibrary() : shapes_(8u << 20, 8192) { addDefaults(); }
+
+    // Regular files by role order (default, Arabic, Hebrew, Thai, Devanagari, CJK, symbols), no bold
+    // ones; empty: the installed chain.
+    void reset(const std::vector<std::string>& regularFiles) {
+        faces_.clear();
+        coverage_.clear();
+        shapes_.clear();
+        if (regularFiles.empty()) return addDefaults();
+        for (bool bold : {false, true})
+            for (int r = 0; r < kRoles; ++r) {
+                const auto i = static_cast<std::size_t>(r);
+                add(!bold && i < regularFiles.size() ? regularFiles[i] : std::string(), 0, bold,
+                    static_cast<Role>(r));
+            }
+    }
+
+    void addDefaults() {
         const std::string ttf = "/usr/share/fonts/truetype/noto/";
         const std::string otf = "/usr/share/fonts/opentype/noto/";
         for (bool bold : {false, true}) {
@@ -310,7 +327,17 @@ public:
             }
             hb_buffer_destroy(buf);
         } else {
+            // No font at all: one box-wide glyph per character, so the text keeps its extent.
             out->missing = true;
+            const float advance = std::max(1.0f, std::round(static_cast<float>(size) * 0.6f));
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (U16_IS_TRAIL(text[i]) && i > 0) continue;
+                ShapedGlyph g;
+                g.cluster = static_cast<std::uint32_t>(i);
+                g.advance = advance;
+                out->glyphs.push_back(g);
+                out->width += advance;
+            }
         }
         const std::size_t cost = sizeof(Shaped) + text.size() * 2 + out->glyphs.size() * sizeof(ShapedGlyph);
         return shapes_.insert(key, out, cost);
@@ -333,6 +360,7 @@ private:
 
     void load(Face& f) {
         f.tried = true;
+        if (f.info.path.empty()) return;
         hb_blob_t* blob = hb_blob_create_from_file(f.info.path.c_str());
         if (hb_blob_get_length(blob) == 0 || f.info.faceIndex >= static_cast<int>(hb_face_count(blob))) {
             hb_blob_destroy(blob);
@@ -1176,6 +1204,12 @@ std::vector<FontFileInfo> fontChain() {
     for (int i = 0; i < lib.count(); ++i)
         out.push_back(lib.info(i));
     return out;
+}
+
+void setFontChain(const std::vector<std::string>& regularFiles) {
+    FontLibrary& lib = library();
+    std::lock_guard lock(lib.mutex);
+    lib.reset(regularFiles);
 }
 
 TextLayoutCacheStats textLayoutCacheStats() {

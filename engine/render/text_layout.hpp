@@ -105,6 +105,10 @@ struct FontFileInfo {
     bool available = false; // the file was found and opened
 };
 std::vector<FontFileInfo> fontChain();
+// Replaces the chain with these regular files (the default, Arabic, Hebrew, Thai, Devanagari, CJK
+// and symbol fonts, in that order; missing roles have no font); empty restores the installed chain.
+// Renderers made before the change keep drawing with the fonts they opened.
+void setFontChain(const std::vector<std::string>& regularFiles);
 
 // Rich text, parsed; exposed for tests and tools.
 struct RichSpan {

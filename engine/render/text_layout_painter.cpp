@@ -92,12 +92,30 @@ void TextLayoutPainter::draw(const TextLayout& layout, const ScreenRect& box, Rg
     };
     for (const TextLine& line : layout.lines) {
         for (const GlyphRun& run : line.runs) {
-            if (run.spriteIndex >= 0 || run.font < 0 || run.text.empty()) continue;
+            if (run.spriteIndex >= 0 || run.text.empty()) continue;
             if (run.text.find_first_not_of(" \u3000") == std::string::npos) continue;
-            const Raster* r = raster(run);
-            if (!r) continue;
             const auto a = static_cast<std::uint8_t>(std::lround(mul(run.colour.a, tint.a) * alpha));
             if (a == 0) continue;
+            if (run.font < 0) {
+                // No font has these characters: an outlined box per character.
+                SDL_SetRenderDrawColor(renderer_, mul(run.colour.r, tint.r), mul(run.colour.g, tint.g),
+                                       mul(run.colour.b, tint.b), a);
+                const float h = std::round(static_cast<float>(run.fontSize) * 0.7f);
+                float x = box.x + run.origin.x;
+                for (const ShapedGlyph& g : run.glyphs) {
+                    const char c = g.cluster < run.text.size() ? run.text[g.cluster] : ' ';
+                    if (c != ' ') {
+                        const SDL_FRect rect{std::floor(x + g.advance * 0.1f),
+                                             std::floor(box.y + run.origin.y - h),
+                                             std::round(g.advance * 0.8f), h};
+                        SDL_RenderDrawRectF(renderer_, &rect);
+                    }
+                    x += g.advance;
+                }
+                continue;
+            }
+            const Raster* r = raster(run);
+            if (!r) continue;
             SDL_Texture* t = r->texture.get();
             SDL_SetTextureColorMod(t, mul(run.colour.r, tint.r), mul(run.colour.g, tint.g),
                                    mul(run.colour.b, tint.b));

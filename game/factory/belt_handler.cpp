@@ -118,6 +118,19 @@ void BeltHandler::AimItem(BeltItem& item, const glm::vec3& p) {
     item.currentDirecton = p - pos;
 }
 
+void BeltHandler::aimIfUnaimed(BeltItem& item, const glm::vec3& p) {
+    if (item.distanceToNextSection != BeltItem::kUnaimed) return;
+    item.distanceToNextSection = glm::distance(item.transform().position(), p);
+    item.destination = p;
+}
+
+BeltItem* BeltHandler::liveItemAt(std::size_t i) {
+    if (i >= objectsOnBelt.size()) return nullptr;
+    BeltItem* item = objectsOnBelt[i].get();
+    if (!item) objectsOnBelt.erase(objectsOnBelt.begin() + static_cast<long>(i));
+    return item;
+}
+
 void BeltHandler::MoveItem(BeltItem& item, const glm::vec3& delta) {
     SetItemPosition(item, item.transform().position() + delta);
 }
@@ -561,17 +574,9 @@ void BeltHandler::MoveItemsOnTheBelt() {
     const float step = world().time().deltaTime * beltSpeed;
     const glm::vec3 dir = safeNormalize(beltDirection);
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
-        if (i >= objectsOnBelt.size()) continue;
-        BeltItem* item = objectsOnBelt[i].get();
-        if (!item) {
-            objectsOnBelt.erase(objectsOnBelt.begin() + static_cast<long>(i));
-            continue;
-        }
-        if (item->distanceToNextSection == BeltItem::kUnaimed) {
-            glm::vec3 out0 = output[0]->transform().position();
-            item->distanceToNextSection = glm::distance(item->transform().position(), out0);
-            item->destination = out0;
-        }
+        BeltItem* item = liveItemAt(i);
+        if (!item) continue;
+        aimIfUnaimed(*item, output[0]->transform().position());
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             MoveItem(*item, dir * step);
             item->distanceToNextSection -= step;

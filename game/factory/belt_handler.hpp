@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -254,4 +255,9 @@ protected:
     bool CanMoveAllPairs(BeltItem& item, const glm::vec3& pos);
     bool CanMoveGrid(BeltItem& item, const glm::vec3& pos);
     bool BlockedBy(BeltItem& item, const glm::vec3& pos, BeltItem& other, const glm::vec3& otherPos) const;
+
+    // The item at i, or null when i is past the end or the item is gone (its entry is then dropped).
+    BeltItem* liveItemAt(std::size_t i);
+    // An item not yet aimed heads for p.
+    static void aimIfUnaimed(BeltItem& item, const glm::vec3& p);
 };

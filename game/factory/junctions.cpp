@@ -221,17 +221,10 @@ void BeltHandler::MoveItemsOnTheRotator() {
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
-        if (i >= objectsOnBelt.size()) continue;
-        BeltItem* item = objectsOnBelt[i].get();
-        if (!item) {
-            objectsOnBelt.erase(objectsOnBelt.begin() + static_cast<long>(i));
-            continue;
-        }
+        BeltItem* item = liveItemAt(i);
+        if (!item) continue;
         const glm::vec3 c = centerPoint->transform().position();
-        if (item->distanceToNextSection == BeltItem::kUnaimed) {
-            item->distanceToNextSection = glm::distance(item->transform().position(), c);
-            item->destination = c;
-        }
+        aimIfUnaimed(*item, c);
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             const glm::vec3 dir = safeNormalize(item->currentWaypoint == 0 ? beltDirection : beltDirection2);
             MoveItem(*item, dir * step);
@@ -265,18 +258,11 @@ void BeltHandler::MoveItemsOnTheTCross() {
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
-        if (i >= objectsOnBelt.size()) continue;
-        BeltItem* item = objectsOnBelt[i].get();
-        if (!item) {
-            objectsOnBelt.erase(objectsOnBelt.begin() + static_cast<long>(i));
-            continue;
-        }
+        BeltItem* item = liveItemAt(i);
+        if (!item) continue;
         const glm::vec3 c = centerPoint->transform().position();
         const glm::vec3 out0 = output[0]->transform().position();
-        if (item->distanceToNextSection == BeltItem::kUnaimed) {
-            item->distanceToNextSection = glm::distance(item->transform().position(), c);
-            item->destination = c;
-        }
+        aimIfUnaimed(*item, c);
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             MoveItem(*item, safeNormalize(item->currentDirecton) * step);
             item->distanceToNextSection -= step;
@@ -375,17 +361,10 @@ void BeltHandler::MoveItemsOnTheCross() {
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
-        if (i >= objectsOnBelt.size()) continue;
-        BeltItem* item = objectsOnBelt[i].get();
-        if (!item) {
-            objectsOnBelt.erase(objectsOnBelt.begin() + static_cast<long>(i));
-            continue;
-        }
+        BeltItem* item = liveItemAt(i);
+        if (!item) continue;
         const glm::vec3 c = centerPoint->transform().position();
-        if (item->distanceToNextSection == BeltItem::kUnaimed) {
-            item->destination = c;
-            item->distanceToNextSection = glm::distance(item->transform().position(), c);
-        }
+        aimIfUnaimed(*item, c);
 
         BeltHandler* dest = nullptr;
         if (item->currentWaypoint == 1) {

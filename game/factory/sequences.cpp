@@ -137,15 +137,33 @@ void WorkshopHandler::setShown(const Ref<engine::GameObject>& object, bool shown
     if (engine::GameObject* o = object.get()) o->setActive(shown);
 }
 
+void WorkshopHandler::finishStage(BeltItem& item) {
+    countRunAndCheck();
+    item.stage = stagesToAccept + 1;
+    item.UpdateItemStage(item.stage, false);
+    reportStage(item);
+}
+
+void WorkshopHandler::raiseOntoLift(BeltItem& item) {
+    crossFadeAll(tertiaryAnimators, "Lift Up", 0.2f);
+    if (engine::Animator* lift = tertiaryAnimators.empty() ? nullptr : tertiaryAnimators[0].get())
+        if (engine::GameObject* platform = lift->gameObject().findChild("Platform"))
+            item.gameObject().setParent(platform, true);
+}
+
+void WorkshopHandler::startPress(const BeltItem& item) {
+    dummyCoordinates = item.transform().position();
+    dummyRotationAngle = item.transform().localEulerAngles().y;
+    processingInProgress = true;
+    crossFadeAll(animators, "Start", 0.2f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Single-item sequences
 
 engine::Routine WorkshopHandler::BodyPress(Ref<BeltItem> item) {
     if (animators.empty() || !item) co_return;
-    dummyCoordinates = item->transform().position();
-    dummyRotationAngle = item->transform().localEulerAngles().y;
-    processingInProgress = true;
-    crossFadeAll(animators, "Start", 0.2f);
+    startPress(*item);
     co_await waitFor(delaySeconds(productionDelay));
 
     if (!item) {
@@ -201,10 +219,7 @@ engine::Routine WorkshopHandler::Welding(Ref<BeltItem> item) {
         processingInProgress = false;
         co_return;
     }
-    countRunAndCheck();
-    item->stage = stagesToAccept + 1;
-    item->UpdateItemStage(item->stage, false);
-    reportStage(*item);
+    finishStage(*item);
     co_await waitFor(delaySeconds(productionDelay));
 
     crossFadeAll(animators, "End", 0.2f);
@@ -232,10 +247,7 @@ engine::Routine WorkshopHandler::Welding(Ref<BeltItem> item) {
 engine::Routine WorkshopHandler::Assembly(Ref<BeltItem> item) {
     if (animators.empty() || !item) co_return;
     processingInProgress = true;
-    crossFadeAll(tertiaryAnimators, "Lift Up", 0.2f);
-    if (engine::Animator* lift = tertiaryAnimators.empty() ? nullptr : tertiaryAnimators[0].get())
-        if (engine::GameObject* platform = lift->gameObject().findChild("Platform"))
-            item->gameObject().setParent(platform, true);
+    raiseOntoLift(*item);
     co_await engine::wait(1.0);
     co_await waitFor(delaySeconds(productionDelay));
 
@@ -286,10 +298,7 @@ engine::Routine WorkshopHandler::Assembly(Ref<BeltItem> item) {
         processingInProgress = false;
         co_return;
     }
-    countRunAndCheck();
-    item->stage = stagesToAccept + 1;
-    item->UpdateItemStage(item->stage, false);
-    reportStage(*item);
+    finishStage(*item);
     co_await engine::wait(1.0);
 
     crossFadeAll(tertiaryAnimators, "Lift Down", 0.2f);
@@ -308,10 +317,7 @@ engine::Routine WorkshopHandler::Assembly(Ref<BeltItem> item) {
 engine::Routine WorkshopHandler::Wheels(Ref<BeltItem> item) {
     if (animators.empty() || !item) co_return;
     processingInProgress = true;
-    crossFadeAll(tertiaryAnimators, "Lift Up", 0.2f);
-    if (engine::Animator* lift = tertiaryAnimators.empty() ? nullptr : tertiaryAnimators[0].get())
-        if (engine::GameObject* platform = lift->gameObject().findChild("Platform"))
-            item->gameObject().setParent(platform, true);
+    raiseOntoLift(*item);
     co_await engine::wait(1.0);
     co_await waitFor(delaySeconds(productionDelay));
 
@@ -347,10 +353,7 @@ engine::Routine WorkshopHandler::Wheels(Ref<BeltItem> item) {
         processingInProgress = false;
         co_return;
     }
-    countRunAndCheck();
-    item->stage = stagesToAccept + 1;
-    item->UpdateItemStage(item->stage, false);
-    reportStage(*item);
+    finishStage(*item);
     co_await engine::wait(1.0);
 
     crossFadeAll(tertiaryAnimators, "Lift Down", 0.2f);
@@ -410,10 +413,7 @@ engine::Routine WorkshopHandler::Painting(Ref<BeltItem> item) {
 
 engine::Routine WorkshopHandler::EnginePress(Ref<BeltItem> item) {
     if (animators.empty() || !item) co_return;
-    dummyCoordinates = item->transform().position();
-    dummyRotationAngle = item->transform().localEulerAngles().y;
-    processingInProgress = true;
-    crossFadeAll(animators, "Start", 0.2f);
+    startPress(*item);
     co_await waitFor(delaySeconds(productionDelay));
 
     if (!item) {
@@ -461,10 +461,7 @@ engine::Routine WorkshopHandler::EnginePress(Ref<BeltItem> item) {
 
 engine::Routine WorkshopHandler::SuspensionPress(Ref<BeltItem> item) {
     if (animators.empty() || !item) co_return;
-    dummyCoordinates = item->transform().position();
-    dummyRotationAngle = item->transform().localEulerAngles().y;
-    processingInProgress = true;
-    crossFadeAll(animators, "Start", 0.2f);
+    startPress(*item);
     co_await waitFor(delaySeconds(productionDelay));
 
     if (!item) {

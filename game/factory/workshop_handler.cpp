@@ -201,11 +201,7 @@ void WorkshopHandler::stationMover(float dt) {
         engine::Ref<BeltItem> handle = objectsOnBelt[i];
         BeltItem* item = handle.get();
         if (!item) continue;
-        if (item->distanceToNextSection == BeltItem::kUnaimed && !output.empty()) {
-            const glm::vec3 target = positionOf(output[0]);
-            item->distanceToNextSection = glm::distance(item->transform().position(), target);
-            item->destination = target;
-        }
+        if (!output.empty()) aimIfUnaimed(*item, positionOf(output[0]));
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             const float step = dt * beltSpeed;
             const glm::vec3 dir =

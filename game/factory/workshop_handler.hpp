@@ -132,6 +132,12 @@ private:
     // Send on: to the next waypoint, aimed at output[0] (of `via`, else this station).
     void sendOn(BeltItem& item, WorkshopHandler* via = nullptr) const;
     void putUnderStationParent(BeltItem& item);
+    // Counts the run and moves the item to the station's output stage, reporting it.
+    void finishStage(BeltItem& item);
+    // Raises the lift and puts the item on its platform.
+    void raiseOntoLift(BeltItem& item);
+    // A press keeps the item's place and heading for what it makes, and starts.
+    void startPress(const BeltItem& item);
     void crossFadeAll(const Animators& list, const std::string& state, float seconds) const;
     static void crossFade(const engine::Ref<engine::Animator>& a, const std::string& state, float seconds);
     static void setSpeed(const engine::Ref<engine::Animator>& a, float speed);

@@ -1,5 +1,6 @@
 #include "engine/core/log.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/text_layout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,11 @@ Lit litPixels(const Image& img) {
     return lit;
 }
 
+// Whether some font of the chain has every character of the text.
+bool covered(std::string_view text) {
+    return !layoutText(text, TextStyle{}, {}).missingGlyphs;
+}
+
 class TextTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,17 +54,17 @@ TEST_F(TextTest, ScriptsRenderWithTheirFonts) {
     struct Case {
         const char* name;
         const char* text;
-        char32_t sample;
+        const char* sample;
     };
     const Case cases[] = {
-        {"Latin", "Hello, world", U'H'},
-        {"Cyrillic", "Привет, мир", U'П'},
-        {"CJK", "汽车工厂", U'汽'},
-        {"mixed", "Car 汽车 Авто", U'汽'},
+        {"Latin", "Hello, world", "H"},
+        {"Cyrillic", "Привет, мир", "П"},
+        {"CJK", "汽车工厂", "汽"},
+        {"mixed", "Car 汽车 Авто", "汽"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!renderer->text().hasGlyph(c.sample)) {
+        if (!covered(c.sample)) {
             ADD_FAILURE() << "no installed font covers this script; install the Noto fonts";
             continue;
         }
@@ -76,17 +82,17 @@ TEST_F(TextTest, ScriptsRenderWithTheirFonts) {
 }
 
 TEST_F(TextTest, RunTexturesAreCached) {
-    if (!renderer->text().hasGlyph(U'A')) GTEST_SKIP() << "no Latin font installed";
+    if (!covered("A")) GTEST_SKIP() << "no Latin font installed";
     drawOne("Cached 汽车", {0, 0});
-    const auto first = renderer->text().stats();
+    const auto first = renderer->textLayoutRenderStats();
     drawOne("Cached 汽车", {0, 0});
-    const auto second = renderer->text().stats();
+    const auto second = renderer->textLayoutRenderStats();
     EXPECT_EQ(second.renders, first.renders);
     EXPECT_GT(second.hits, first.hits);
 }
 
 TEST_F(TextTest, AlignmentPlacesTheBoxAroundTheAnchor) {
-    if (!renderer->text().hasGlyph(U'A')) GTEST_SKIP() << "no Latin font installed";
+    if (!covered("A")) GTEST_SKIP() << "no Latin font installed";
     const glm::vec2 size = renderer->measureText("Align", 24);
     const Lit right = litPixels(drawOne("Align", {300, 150}, {HAlign::Right, VAlign::Bottom}));
     EXPECT_LE(right.maxX, 300);
@@ -99,7 +105,7 @@ TEST_F(TextTest, AlignmentPlacesTheBoxAroundTheAnchor) {
 }
 
 TEST_F(TextTest, WrapsAtSpacesAndBreaksOverlongWords) {
-    if (!renderer->text().hasGlyph(U'A')) GTEST_SKIP() << "no Latin font installed";
+    if (!covered("A")) GTEST_SKIP() << "no Latin font installed";
     const float lineHeight = renderer->measureText("A", 24).y;
     const float twoWords = renderer->measureText("conveyor belt", 24).x;
 
@@ -119,7 +125,7 @@ TEST_F(TextTest, WrapsAtSpacesAndBreaksOverlongWords) {
     EXPECT_LE(lit.maxX, 10 + static_cast<int>(twoWords) + 3);
     EXPECT_GT(lit.maxY, 10 + static_cast<int>(lineHeight));
 
-    if (renderer->text().hasGlyph(U'汽')) {
+    if (covered("汽")) {
         const float cjkLine = renderer->measureText("汽", 24).y;
         const glm::vec2 cjk = renderer->measureText("汽车工厂汽车工厂", 24, 70);
         EXPECT_GE(cjk.y, 3 * cjkLine);
@@ -142,8 +148,10 @@ TEST_F(TextTest, BadInputNeverCrashes) {
 }
 
 TEST_F(TextTest, MissingFontsWarnOnceAndDrawBoxes) {
-    renderer->text().setFontChain(FontWeight::Regular,
-                                  {FontFace{"/nonexistent/NoSuchFont.ttf", 0, false, ""}});
+    struct RestoreChain {
+        ~RestoreChain() { setFontChain({}); }
+    } restore;
+    setFontChain({"/nonexistent/NoSuchFont.ttf"});
     LogCapture log;
     const Lit lit = litPixels(drawOne("abc", {10, 10}));
     drawOne("def", {10, 10});

@@ -153,7 +153,7 @@ TEST_F(WorldDrawTest, ObjectsOfEveryLoadedSceneAreDrawn) {
 }
 
 TEST_F(WorldDrawTest, WorldTextDrawsAtTheObject) {
-    if (!renderer->text().hasGlyph(U'8')) GTEST_SKIP() << "no Latin font installed";
+    if (layoutText("8", TextStyle{}, {}).missingGlyphs) GTEST_SKIP() << "no Latin font installed";
     GameObject& o = world.createObject("label");
     o.transform().setPosition({-16, 0, 16}); // upper-left quarter
     auto& label = o.addComponent<WorldText>();

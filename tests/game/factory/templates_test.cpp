@@ -92,7 +92,9 @@ TEST_F(TemplatesTest, EveryBuildingKindInstantiatesWithItsPointsStagesAndParts) 
             EXPECT_GE(b->RotatorTypePoints.size(), 3u);
         } else if (!parent) {
             EXPECT_FALSE(b->output.empty());
-            if (c.kind != BT::WorkshopSeatManufacturing) EXPECT_FALSE(b->input.empty());
+            if (c.kind != BT::WorkshopSeatManufacturing) {
+                EXPECT_FALSE(b->input.empty());
+            }
         }
         for (auto& p : b->input)
             EXPECT_TRUE(p && p->isDescendantOf(root));
@@ -380,7 +382,9 @@ TEST_F(FactorySceneTest, TheDefaultLineRunsFromEntranceOneToTheExit) {
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), BeltHandler::WorkshopBodyPress), kinds.end());
     // The body press of the line has its row, so its runs are counted.
     for (auto* b : world->findObjectsOfType<BeltHandler>())
-        if (b->dictID == 1) EXPECT_TRUE(player->CheckBuilding(b->UID));
+        if (b->dictID == 1) {
+            EXPECT_TRUE(player->CheckBuilding(b->UID));
+        }
 
     auto state = engine::collectState();
     ASSERT_TRUE(state.contains("factory"));

@@ -1,59 +1,21 @@
 #pragma once
 
-#include "../core/db_test_support.hpp"
+#include "global_fixture.hpp"
 
-#include "engine/core/log.hpp"
-#include "engine/core/world.hpp"
-#include "engine/platform/clock.hpp"
-#include "engine/platform/paths.hpp"
-#include "engine/platform/random.hpp"
-#include "game/core/data_manager.hpp"
-#include "game/core/declared_variables.hpp"
-#include "game/core/dict_types.hpp"
-#include "game/core/global.hpp"
-#include "game/core/metrics_types.hpp"
-#include "game/core/settings.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/gui/quests_window.hpp"
 #include "game/gui/stats_window.hpp"
 #include "game/gui/workshop_gui.hpp"
-#include "game/player/kronos.hpp"
-#include "game/player/player_data.hpp"
 #include "game/services/http_client.hpp"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace player_test {
 
-struct Paper {
-    int type;
-    int id;
-    std::string companyName;
-    std::string value;
-    int companyDictID;
-};
-
-class RecordingPopup : public PopupGUI {
-public:
-    std::vector<Paper> papers;
-    int newCompany = 0;
-    void ShowNewspaper(int type, int id, const std::string& companyName, const std::string& value,
-                       int companyDictID) override {
-        papers.push_back({type, id, companyName, value, companyDictID});
-    }
-    void ShowNewCompany() override { ++newCompany; }
-    int count(int type) const {
-        int n = 0;
-        for (const auto& p : papers)
-            n += p.type == type ? 1 : 0;
-        return n;
-    }
-};
+using game_test::RecordingPopup;
 
 class RecordingHud : public MainGUI {
 public:
@@ -105,28 +67,16 @@ public:
     }
 };
 
-// A world with the global object (Global, Settings, Variables, PlayerData, Kronos), a design database
-// that each test fills on a temporary file, a player database with the declared variables on a
-// temporary file, a fixed clock and a seeded random source. A factory scene "Factory2" is active.
-class PlayerFixture : public TempFolderTest {
+// The global fixture with a factory scene "Factory2" active and the market table of the start-up.
+class PlayerFixture : public game_test::GlobalFixture {
 protected:
-    static constexpr std::int64_t kNow = 1'700'000'000;
+    PlayerFixture() : GlobalFixture(11) {}
 
     void SetUp() override {
-        TempFolderTest::SetUp();
-        engine::setConsoleLogLevel(engine::LogLevel::Warning);
-        engine::Paths::setPersistentDataPathOverride(dir.string());
-        engine::Clock::setFixedUtc(kNow);
-        engine::Random::seed(11);
-        world = std::make_unique<engine::World>();
+        GlobalFixture::SetUp();
         for (const char* scene : {"Factory2", "Factory3", "Main", "Janus"})
             world->scenes().registerScene(scene, [](engine::Scene&) {});
         world->scenes().loadScene("Factory2");
-
-        DataManagerSettings design;
-        design.dataTypesNamespace = "DictTypes";
-        design.filePath = dir / "design.bytes";
-        dictionary = std::make_unique<DataManager>(design);
         addMarket();
     }
 
@@ -135,21 +85,14 @@ protected:
         for (int i = 1; i <= 8; ++i) {
             auto tm = std::make_shared<DictTypes::Trademarks>();
             tm->name = "Brand" + std::to_string(i);
-            dictionary->AddRowData(tm);
+            dict().AddRowData(tm);
         }
         for (int c = 0; c < 15; ++c) {
             auto r = std::make_shared<DictTypes::Trademarks_stat>();
             r->car1_min = r->car2_min = r->car3_min = r->car4_min = 10;
             r->car1_max = r->car2_max = r->car3_max = r->car4_max = 20;
-            dictionary->AddRowData(r);
+            dict().AddRowData(r);
         }
-    }
-
-    void TearDown() override {
-        world.reset();
-        engine::Clock::useSystem();
-        engine::Paths::setPersistentDataPathOverride("");
-        TempFolderTest::TearDown();
     }
 
     std::shared_ptr<DictTypes::Quest_New> addQuest(int place, int sortId, int type, int target, int stage = 0,
@@ -163,7 +106,7 @@ protected:
         q->car = car;
         q->suspention = suspention;
         q->motor = motor;
-        (global ? design() : *dictionary).AddRowData(q);
+        dict().AddRowData(q);
         return q;
     }
 
@@ -176,28 +119,7 @@ protected:
         m->target_money = targetMoney;
         m->target_stage = targetStage;
         m->stage_number = stageNumber;
-        (global ? design() : *dictionary).AddRowData(m);
-    }
-
-    // Builds the global object with `factory` current; the components start on the first tick.
-    void makeGlobal(int factory = 0) {
-        globalObject = &world->createObject("Global");
-        world->dontDestroyOnLoad(*globalObject);
-        global = &globalObject->addComponent<Global>();
-        settings = &globalObject->addComponent<Settings>();
-        global->Settings = settings;
-        global->Variables = &globalObject->addComponent<Variables>();
-        auto s = metricsSettings(dir / "metrics.bytes");
-        s.dataVariablesDeclaration = declaredVariables();
-        global->Metrics = std::make_unique<DataManager>(s);
-        Global* g = global;
-        global->Metrics->setGamePostfixSource([g] { return g->getGamePostfix(); });
-        global->Dictionary = std::move(dictionary);
-        player = &globalObject->addComponent<PlayerData>();
-        global->PlayerData = player;
-        kronos = &globalObject->addComponent<Kronos>();
-        global->Kronos = kronos;
-        global->SetFactoryNumber(factory);
+        dict().AddRowData(m);
     }
 
     // The popup manager and HUD of the running factory scene.
@@ -219,33 +141,9 @@ protected:
         player->UpdateVariables();
     }
 
-    DataManager& metrics() { return *global->Metrics; }
-    DataManager& design() { return *global->Dictionary; }
-    double var(const std::string& name, bool direct = false) {
-        return metrics().GetVariable(name, direct).number;
-    }
-    std::string text(const std::string& name, bool direct = false) {
-        return metrics().GetVariable(name, direct).text.value_or("<null>");
-    }
-    template <class T> void setVar(const std::string& name, const T& value, bool direct = false) {
-        metrics().SetVariable(name, value, direct);
-    }
-
-    void ticks(int n) {
-        for (int i = 0; i < n; ++i)
-            world->tick();
-    }
     // Seconds of game time at the fixed step.
     void run(double seconds) { ticks(static_cast<int>(seconds * 60.0 + 0.5)); }
 
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<DataManager> dictionary;
-    engine::GameObject* globalObject = nullptr;
-    Global* global = nullptr;
-    Settings* settings = nullptr;
-    PlayerData* player = nullptr;
-    Kronos* kronos = nullptr;
-    RecordingPopup* popup = nullptr;
     RecordingHud* hud = nullptr;
 };
 
