@@ -80,9 +80,10 @@ int& notifyCounter(PlayerData& p, int place) {
 
 } // namespace
 
-void PlayerData::questEvent(int stageValue, int bodyType, int suspensionType, int engineType,
-                            std::int64_t numberValue, int carID, int typeValue) {
-    if (isTransitionScene()) return;
+namespace {
+
+void logQuestEvent(int stageValue, int bodyType, int suspensionType, int engineType, std::int64_t numberValue,
+                   int carID, int typeValue) {
     engine::logInfo("questEvent stageValue = {}", stageValue);
     engine::logInfo("questEvent bodyType = {}", bodyType);
     engine::logInfo("questEvent suspensionType = {}", suspensionType);
@@ -90,6 +91,14 @@ void PlayerData::questEvent(int stageValue, int bodyType, int suspensionType, in
     engine::logInfo("questEvent numberValue = {}", numberValue);
     engine::logInfo("questEvent carID = {}", carID);
     engine::logInfo("questEvent typeValue = {}", typeValue);
+}
+
+} // namespace
+
+void PlayerData::questEvent(int stageValue, int bodyType, int suspensionType, int engineType,
+                            std::int64_t numberValue, int carID, int typeValue) {
+    if (isTransitionScene()) return;
+    logQuestEvent(stageValue, bodyType, suspensionType, engineType, numberValue, carID, typeValue);
 
     const bool stageEvent = typeValue == QuestEventType::StageReached;
     if (stageEvent && stageValue >= 1 && stageValue <= 9)
@@ -183,13 +192,7 @@ void PlayerData::questEventNew(int stageValue, int bodyType, int suspensionType,
     bool updatedWithWindowOpen = false;
     if (quest->type == typeValue) {
         if (typeValue == QuestEventType::BuildingCount) {
-            engine::logInfo("questEvent stageValue = {}", stageValue);
-            engine::logInfo("questEvent bodyType = {}", bodyType);
-            engine::logInfo("questEvent suspensionType = {}", suspensionType);
-            engine::logInfo("questEvent engineType = {}", engineType);
-            engine::logInfo("questEvent numberValue = {}", numberValue);
-            engine::logInfo("questEvent carID = {}", carID);
-            engine::logInfo("questEvent typeValue = {}", typeValue);
+            logQuestEvent(stageValue, bodyType, suspensionType, engineType, numberValue, carID, typeValue);
             engine::logInfo("questEvent questNewType = {}", questNewType);
         }
         const bool passes =

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/render/renderer.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -39,4 +42,25 @@ inline std::string svgRect(const std::string& fill, int w = 10, int h = 10) {
            std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
            "\"><rect x=\"0\" y=\"0\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
            "\" fill=\"" + fill + "\"/></svg>";
+}
+
+// Pixels brighter than the threshold (summed channels) and the box around them.
+struct Lit {
+    int count = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+inline Lit litPixels(const engine::Image& img, int threshold) {
+    Lit lit;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const engine::Rgba p = img.at(x, y);
+            if (p.r + p.g + p.b < threshold) continue;
+            ++lit.count;
+            lit.minX = std::min(lit.minX, x);
+            lit.maxX = std::max(lit.maxX, x);
+            lit.minY = std::min(lit.minY, y);
+            lit.maxY = std::max(lit.maxY, y);
+        }
+    return lit;
 }

@@ -470,29 +470,7 @@ TEST(TextCaseTest, UpperCaseFollowsTheCulture) {
     }
 }
 
-namespace {
-
-struct Lit {
-    int count = 0;
-    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
-};
-
-Lit litPixels(const Image& img) {
-    Lit lit;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const Rgba p = img.at(x, y);
-            if (p.r + p.g + p.b < 120) continue;
-            ++lit.count;
-            lit.minX = std::min(lit.minX, x);
-            lit.maxX = std::max(lit.maxX, x);
-            lit.minY = std::min(lit.minY, y);
-            lit.maxY = std::max(lit.maxY, y);
-        }
-    return lit;
-}
-
-} // namespace
+namespace {} // namespace
 
 // One HUD line per script drawn offscreen and saved; the copies beside the build are for people to look at.
 TEST(TextScreenshotTest, EachScriptRendersItsGlyphs) {
@@ -547,7 +525,7 @@ TEST(TextScreenshotTest, EachScriptRendersItsGlyphs) {
         renderer->beginFrame(colors::kBlack);
         renderer->drawTextLayout(layout, {10, 10, box.x, box.y});
         renderer->endFrame();
-        const Lit lit = litPixels(renderer->readPixels());
+        const Lit lit = litPixels(renderer->readPixels(), 120);
         EXPECT_GT(lit.count, 400) << "blank";
         // The ink lies where the layout put the line, give or take side bearings.
         const TextLine& line = layout.lines[0];

@@ -2,31 +2,13 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/text_layout.hpp"
 
+#include "test_support.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
 
 namespace {
-
-struct Lit {
-    int count = 0;
-    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
-};
-
-Lit litPixels(const Image& img) {
-    Lit lit;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const Rgba p = img.at(x, y);
-            if (p.r + p.g + p.b < 60) continue;
-            ++lit.count;
-            lit.minX = std::min(lit.minX, x);
-            lit.maxX = std::max(lit.maxX, x);
-            lit.minY = std::min(lit.minY, y);
-            lit.maxY = std::max(lit.maxY, y);
-        }
-    return lit;
-}
 
 // Whether some font of the chain has every character of the text.
 bool covered(std::string_view text) {
@@ -71,7 +53,7 @@ TEST_F(TextTest, ScriptsRenderWithTheirFonts) {
         LogCapture log;
         const glm::vec2 size = renderer->measureText(c.text, 24);
         const Image img = drawOne(c.text, {10, 10});
-        const Lit lit = litPixels(img);
+        const Lit lit = litPixels(img, 60);
         EXPECT_GT(size.x, 24.0f);
         EXPECT_GT(size.y, 20.0f);
         EXPECT_GT(lit.count, 50);
@@ -94,12 +76,12 @@ TEST_F(TextTest, RunTexturesAreCached) {
 TEST_F(TextTest, AlignmentPlacesTheBoxAroundTheAnchor) {
     if (!covered("A")) GTEST_SKIP() << "no Latin font installed";
     const glm::vec2 size = renderer->measureText("Align", 24);
-    const Lit right = litPixels(drawOne("Align", {300, 150}, {HAlign::Right, VAlign::Bottom}));
+    const Lit right = litPixels(drawOne("Align", {300, 150}, {HAlign::Right, VAlign::Bottom}), 60);
     EXPECT_LE(right.maxX, 300);
     EXPECT_GE(right.maxX, 300 - 6);
     EXPECT_LE(right.maxY, 150);
     EXPECT_GE(right.minX, 300 - static_cast<int>(size.x) - 1);
-    const Lit centre = litPixels(drawOne("Align", {160, 80}, {HAlign::Center, VAlign::Middle}));
+    const Lit centre = litPixels(drawOne("Align", {160, 80}, {HAlign::Center, VAlign::Middle}), 60);
     EXPECT_NEAR((centre.minX + centre.maxX) / 2.0, 160, 4);
     EXPECT_NEAR((centre.minY + centre.maxY) / 2.0, 80, 8);
 }
@@ -121,7 +103,7 @@ TEST_F(TextTest, WrapsAtSpacesAndBreaksOverlongWords) {
     EXPECT_EQ(renderer->measureText("", 24), glm::vec2(0, 0));
 
     // Wrapped lines are drawn inside the width.
-    const Lit lit = litPixels(drawOne("conveyor belt conveyor belt", {10, 10}, {}, twoWords + 2));
+    const Lit lit = litPixels(drawOne("conveyor belt conveyor belt", {10, 10}, {}, twoWords + 2), 60);
     EXPECT_LE(lit.maxX, 10 + static_cast<int>(twoWords) + 3);
     EXPECT_GT(lit.maxY, 10 + static_cast<int>(lineHeight));
 
@@ -153,7 +135,7 @@ TEST_F(TextTest, MissingFontsWarnOnceAndDrawBoxes) {
     } restore;
     setFontChain({"/nonexistent/NoSuchFont.ttf"});
     LogCapture log;
-    const Lit lit = litPixels(drawOne("abc", {10, 10}));
+    const Lit lit = litPixels(drawOne("abc", {10, 10}), 60);
     drawOne("def", {10, 10});
     EXPECT_GT(lit.count, 0);
     int warnings = 0;
