@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -119,6 +120,9 @@ private:
     bool started_ = false;
     bool enabledHookRan_ = false;
     bool pendingDestroy_ = false;
+    // False when the component's class keeps the base's empty hook: the world then never calls it.
+    bool hasUpdate_ = true;
+    bool hasLateUpdate_ = true;
     long long order_ = 0;
 };
 
@@ -208,6 +212,11 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    // A class that keeps the base's empty hook names it as Component's own; a hook this friend of
+    // Component may not name (declared again, protected, by T or a base) counts as overridden.
+    using Hook = void (Component::*)();
+    c->hasUpdate_ = !requires { requires std::is_same_v<decltype(&T::update), Hook>; };
+    c->hasLateUpdate_ = !requires { requires std::is_same_v<decltype(&T::lateUpdate), Hook>; };
     attachComponent(std::move(c));
     return ref;
 }

@@ -126,6 +126,9 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::registerComponent(Component& c) {
     components_.push_back(&c);
+    unstarted_.push_back(&c);
+    if (c.hasUpdate_) updaters_.push_back(&c);
+    if (c.hasLateUpdate_) lateUpdaters_.push_back(&c);
     ++componentGeneration_;
     if (buildDepth_ > 0) {
         pendingCreate_.push_back(&c);
@@ -280,19 +283,24 @@ void World::setPaused(bool paused) {
 }
 
 void World::runStarts() {
-    size_t n = components_.size();
+    // Components created by these hooks wait for the next tick.
+    size_t n = unstarted_.size();
+    bool anyStarted = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = unstarted_[i];
         if (!c || c->started_ || !c->created_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        anyStarted = true;
         guard("start", c->owner_, [&] { c->start(); });
     }
+    if (anyStarted) std::erase_if(unstarted_, [](Component* c) { return c && c->started_; });
 }
 
 void World::runUpdates(bool late) {
-    size_t n = components_.size();
+    const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
         if (late)
             guard("lateUpdate", c->owner_, [&] { c->lateUpdate(); });
@@ -353,7 +361,9 @@ void World::flushDestroys() {
             if (c->created_) guard("onDestroyed", owner, [&] { c->onDestroyed(); });
             c->markDead();
             ++componentGeneration_;
-            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            forEachComponentList([c](std::vector<Component*>& l) {
+                std::replace(l.begin(), l.end(), c, static_cast<Component*>(nullptr));
+            });
             auto& list = owner->components_;
             list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
             owner->invalidateLookups();
@@ -367,11 +377,13 @@ void World::flushDestroys() {
         }
     }
     if (removed) {
-        std::erase_if(components_, [](Component* c) { return !c || !c->alive(); });
+        forEachComponentList([](std::vector<Component*>& l) {
+            std::erase_if(l, [](Component* c) { return !c || !c->alive(); });
+        });
         std::erase_if(objects_, [](auto& o) { return !o->alive(); });
         ++componentGeneration_; // lists built during the flush may hold what was just freed
     } else if (std::find(components_.begin(), components_.end(), nullptr) != components_.end()) {
-        std::erase(components_, nullptr);
+        forEachComponentList([](std::vector<Component*>& l) { std::erase(l, nullptr); });
     }
 }
 

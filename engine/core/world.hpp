@@ -207,6 +207,13 @@ private:
     void deactivateTree(GameObject& root);
     void runStarts();
     void runUpdates(bool late);
+    // Applies what the destroy flush does to components_ to its subsets too.
+    template <class F> void forEachComponentList(F&& f) {
+        f(components_);
+        f(unstarted_);
+        f(updaters_);
+        f(lateUpdaters_);
+    }
     void runRoutines();
     void runInvocations();
     void flushDestroys();
@@ -223,6 +230,11 @@ private:
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    // Subsets of components_, in the same order: not started yet; with their own update or
+    // lateUpdate hook. A tick visits only these instead of every component three times.
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Component*> pendingCreate_;
     int buildDepth_ = 0;
     Scene* buildingScene_ = nullptr;

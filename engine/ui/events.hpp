@@ -33,7 +33,8 @@ public:
     // `owner` names the object in the log line of a failing handler.
     void invoke(const GameObject* owner, Args... args) const {
         auto copy = handlers_; // handlers may add or remove handlers
-        for (auto& [id, fn] : copy) {
+        for (auto& entry : copy) {
+            const Handler& fn = entry.second; // clang 14 cannot capture a structured binding
             if (!fn) continue;
             World::guarded("UI handler", owner, [&] { fn(args...); });
         }

@@ -305,16 +305,7 @@ void BeltHandler::UnlinkFromNeighbours() {
     adjacentOutput.clear();
 }
 
-void BeltHandler::RemoveBuildingPublic(bool /*fromRotation*/) {
-    TakeSnapshot();
-    UnlinkFromNeighbours();
-    ReleaseSnapshot();
-    if (CellSnapper* c = cellSnapper.get()) c->RenderOnOff(true);
-    for (auto& r : additionalCellSnappers)
-        if (CellSnapper* c = r.get()) c->RenderOnOff(true);
-    if (engine::GameObject* d = demolition.get()) d->setActive(true);
-    world().destroy(gameObject());
-}
+// Demolition (RemoveBuildingPublic, RemoveBuilding) is defined with build mode, in build_mode.cpp.
 
 // ---- selection, markers, rollers ----
 
@@ -576,7 +567,9 @@ void BeltHandler::MoveItemsOnTheBelt() {
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
         BeltItem* item = liveItemAt(i);
         if (!item) continue;
-        aimIfUnaimed(*item, output[0]->transform().position());
+        // The output's world position costs two matrix products: only an unaimed item needs it.
+        if (item->distanceToNextSection == BeltItem::kUnaimed)
+            aimIfUnaimed(*item, output[0]->transform().position());
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             MoveItem(*item, dir * step);
             item->distanceToNextSection -= step;

@@ -206,8 +206,10 @@ public:
     void TurnOnOffBelts(bool enable);
     void EnadbleOrDisableNextBelts(bool enable);
     void EnadbleOrDisableNextBeltsPublic(bool enable) { EnadbleOrDisableNextBelts(enable); }
-    // Demolition: unlinks, frees the tiles, destroys the items and the object.
+    // Demolition: sub-modules, tiles, refund (none for a rotation's replacement), items, links, dust
+    // left behind, then the object.
     void RemoveBuildingPublic(bool fromRotation);
+    void RemoveBuilding(bool fromRotation);
 
     // ---- entrance side (defined with the gates) ----
     void InitEntranceGate();

@@ -16,6 +16,7 @@
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
+#include "game/factory/layout_save.hpp"
 #include "game/factory/spawner.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
@@ -109,8 +110,8 @@ void FactoryManager::onCreated() {
             DataManager& m = *G::O->Metrics;
             if (m.GetVariable("not_first_run").number == 0) {
                 m.SetVariable("not_first_run", 1);
-                if (m.GetVariable("current_challenge", true).number == 0 && writeDefaultLayout)
-                    writeDefaultLayout();
+                if (m.GetVariable("current_challenge", true).number == 0)
+                    m.SetVariable("factory_save_data", SaveGameStruct::DefaultLayout().ToJson());
             }
         } catch (const std::exception& e) {
             engine::logWarning("FactoryManager: first-run check failed: {}", e.what());
@@ -128,11 +129,7 @@ void FactoryManager::onCreated() {
 void FactoryManager::start() {
     if (!mainGUI && G::O) mainGUI = G::O->mainGUI;
     if (!popupGUI && G::O) popupGUI = G::O->popupGUI;
-    if (loadGameHook)
-        loadGameHook(*this);
-    else
-        BuildDefaultLine();
-    isGameStarted = true;
+    LoadGame();
     if (PlayerData* p = player()) p->FactorySceneStarted(this);
     UpdateBrand();
     if (G::O && G::O->Metrics) {
@@ -154,64 +151,8 @@ void FactoryManager::start() {
 void FactoryManager::onDestroyed() {
     if (stateSection_ != 0) engine::removeStateSection(stateSection_);
     stateSection_ = 0;
-}
-
-void FactoryManager::BuildDefaultLine() {
-    for (const auto& b : defaultLine) {
-        if (!world().hasTemplate(b.templateName)) {
-            engine::logError("Default line: no template '{}'", b.templateName);
-            continue;
-        }
-        engine::GameObject& obj = world().instantiate(b.templateName);
-        obj.transform().setPosition(b.position);
-        obj.transform().setEulerAngles({0.0f, b.yaw, 0.0f});
-        auto* belt = obj.getComponent<BeltHandler>();
-        if (!belt) continue;
-        belt->UID = ++maxID;
-        PlaceOnTile(*belt);
-        if (belt->dictID != 0) GiveStationItsRow(*belt);
-    }
-    // Neighbours are found once every building of the line stands.
-    for (BeltHandler* belt : world().findObjectsOfType<BeltHandler>())
-        if (belt->isPlaced) belt->CheckPositionAndActivateBeltPublic();
-}
-
-void FactoryManager::PlaceOnTile(BeltHandler& belt) {
-    glm::vec3 here = belt.transform().position();
-    for (auto& t : cellSnappers) {
-        CellSnapper* tile = t.get();
-        if (!tile || glm::distance(tile->transform().position(), here) >= 2.0f) continue;
-        belt.cellSnapper = tile;
-        tile->RenderOnOff(false);
-        break;
-    }
-    for (auto& a : belt.anchorsForAdditionalCellSnappers) {
-        if (!a) continue;
-        glm::vec3 p = a->transform().position();
-        for (auto& t : cellSnappers) {
-            CellSnapper* tile = t.get();
-            if (!tile || glm::distance(tile->transform().position(), p) >= 2.0f) continue;
-            belt.additionalCellSnappers.emplace_back(tile);
-            tile->RenderOnOff(false);
-            break;
-        }
-    }
-    belt.isPlaced = true;
-}
-
-void FactoryManager::GiveStationItsRow([[maybe_unused]] BeltHandler& station) {
-    PlayerData* p = player();
-    if (!p) return;
-    if (!p->CheckBuilding(station.UID)) {
-        auto row = std::make_shared<MetricsTypes::buildings>();
-        row->workshop_dict_id = station.dictID;
-        row->product_dict_id = 1;
-        row->UID = station.UID;
-        p->AddBuilding(row);
-    }
-#ifdef CF_HAVE_WORKSHOP_HANDLER
-    if (auto* w = station.AsWorkshop()) w->UpdateLevelData();
-#endif
+    // No save may happen between this floor and the next floor's load.
+    isGameStarted = false;
 }
 
 nlohmann::ordered_json FactoryManager::StateDump() const {
@@ -260,6 +201,7 @@ void FactoryManager::update() {
         return;
     }
     if (areClicksLocked) return;
+    MultipleSelectionCheck();
     if (externalButtonWasPressed) {
         externalButtonWasPressed = false;
         isClicked = false;
@@ -272,7 +214,9 @@ void FactoryManager::update() {
     }
     const engine::Pointer& pointer = engine::Input::instance().pointer();
     if (pointer.held()) {
-        // A press that begins on the HUD belongs to the HUD.
+        // A press that begins on the HUD belongs to the HUD. Each press decides afresh: the
+        // release of a guarded HUD press never reaches the end of this step to clear it.
+        if (pointer.pressedThisTick()) pressOnUi_ = false;
         if (pointer.pressedThisTick() && isPointerOverUi && isPointerOverUi()) {
             isClicked = false;
             pressOnUi_ = true;
@@ -355,51 +299,9 @@ void FactoryManager::HandleTap(engine::GameObject& hitObject) {
     TapBuilding(*b);
 }
 
-void FactoryManager::MoveGhostTo(engine::GameObject& tileObject) {
-    engine::GameObject* ghost = currentBelt.get();
-    CellSnapper* tile = tileObject.getComponent<CellSnapper>();
-    if (!ghost || !tile) return;
-    ghost->transform().setPosition(tileObject.transform().position());
-    BeltHandler* belt = ghost->getComponent<BeltHandler>();
-    if (!belt) return;
-    if (CellSnapper* old = belt->cellSnapper.get()) old->RenderOnOff(true);
-    tile->RenderOnOff(false);
-    belt->cellSnapper = tile;
-    belt->additionalCellSnappers.clear();
-    bool allFree = true;
-    for (auto& a : belt->anchorsForAdditionalCellSnappers) {
-        if (!a) continue;
-        glm::vec3 p = a->transform().position();
-        CellSnapper* found = nullptr;
-        for (auto& t : cellSnappers)
-            if (CellSnapper* c = t.get(); c && glm::distance(c->transform().position(), p) < 2.0f) {
-                found = c;
-                break;
-            }
-        if (!found || !found->isRendered) allFree = false;
-        if (found) belt->additionalCellSnappers.emplace_back(found);
-    }
-    belt->ChangeHighlightProfile(allFree ? "green" : "red");
-}
-
-void FactoryManager::ClearSuggestions() {
-    for (auto& s : beltsToBuild)
-        if (engine::GameObject* o = s.get()) world().destroy(*o);
-    beltsToBuild.clear();
-}
-
 void FactoryManager::Deselect() {
     if (BeltHandler* s = selectedObject.get()) s->SetSelectedOnOff(false);
     selectedObject.reset();
-}
-
-void FactoryManager::RemoveBudkaSelection() {
-    ClearSuggestions();
-    Deselect();
-    if (auto* hud = mainGUI.get()) {
-        hud->SetGUIMode(MainGUI::GUIMode::Main);
-        hud->HideWorkshopName();
-    }
 }
 
 void FactoryManager::TapBuilding(BeltHandler& b) {
@@ -407,12 +309,15 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
     PopupGUI* popup = popupGUI.get();
     if (b.isSelected) {
         if (!b.isPlaced) {
-            BuySuggestion(b);
+            engine::GameObject* tapped = &b.gameObject();
+            if (std::any_of(beltsToBuild.begin(), beltsToBuild.end(),
+                            [tapped](const engine::Ref<engine::GameObject>& o) { return o.get() == tapped; }))
+                BuySuggestion(b);
             return;
         }
         Deselect();
         b.SetSelectedOnOff(false);
-        ClearSuggestions();
+        RemoveBeltsToBuild();
         if (hud) hud->SetGUIMode(MainGUI::GUIMode::Main);
         return;
     }
@@ -438,7 +343,7 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
     if (!self) return;
     selectedObject = self;
     b.SetSelectedOnOff(true);
-    if (drawSuggestions) drawSuggestions(*this, b, false);
+    DrawBeltsToBuild(b, false);
 
     int step = TutorialGameplayController::tutorialInGameStep;
     if (step == 31 || step == 41) {
@@ -454,10 +359,8 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         }
     }
     if (b.dictID == 9 || b.dictID == 12 || b.dictID == 15) {
-        if (drawSuggestions) {
-            if (BeltHandler* s1 = BeltHandler::AsBelt(b.submodule1)) drawSuggestions(*this, *s1, true);
-            if (BeltHandler* s2 = BeltHandler::AsBelt(b.submodule2)) drawSuggestions(*this, *s2, true);
-        }
+        if (BeltHandler* s1 = BeltHandler::AsBelt(b.submodule1)) DrawBeltsToBuild(*s1, true);
+        if (BeltHandler* s2 = BeltHandler::AsBelt(b.submodule2)) DrawBeltsToBuild(*s2, true);
     }
     if (b.dictID != 0 && popup) {
         if (b.isOverloaded)
@@ -471,16 +374,22 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
 }
 
 void FactoryManager::BuySuggestion(BeltHandler& b) {
+    const int price = G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
+    PlayerData* p = player();
+    if (p && p->money < price) {
+        if (auto* popup = popupGUI.get()) popup->ShowNoMoney();
+        return;
+    }
     if (TutorialGameplayController::tutorialInGameStep == 2) {
         TutorialGameplayController::HideSteps();
         ++TutorialGameplayController::tutorialInGameStep;
     }
-    if (PlayerData* p = player())
-        p->changeMoney(-(G::O->Settings ? G::O->Settings->simpleBeltPrice : 15), false);
-    if (b.UID == 0) b.UID = ++maxID;
+    if (p) p->changeMoney(-price, false);
+    SetMaxItemID(b);
     b.SetSelectedOnOff(false);
     b.CheckPositionAndActivateBeltPublic();
-    if (autoJunctions) autoJunctions(b);
+    CheckForTCrossSection(b);
+    CheckForBasicTurnPlatform(b);
     inConstructionMode = false;
     currentBelt.reset();
     playSound("Build");
@@ -493,13 +402,9 @@ void FactoryManager::BuySuggestion(BeltHandler& b) {
     engine::GameObject* bought = &b.gameObject();
     std::erase_if(beltsToBuild,
                   [bought](const engine::Ref<engine::GameObject>& o) { return o.get() == bought; });
-    ClearSuggestions();
+    RemoveBeltsToBuild();
     if (auto* hud = mainGUI.get()) hud->SetGUIMode(MainGUI::GUIMode::Main);
     SaveGame();
-}
-
-void FactoryManager::SaveGame() {
-    if (saveGameHook) saveGameHook();
 }
 
 // ---------------------------------------------------------------- rewarded pile

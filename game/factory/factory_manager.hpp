@@ -2,6 +2,7 @@
 
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
+#include "game/factory/belt_handler.hpp"
 #include "game/core/vorn_behavior.hpp"
 #include "game/factory/highlight_effect.hpp"
 
@@ -94,34 +95,68 @@ public:
     virtual void GenerateGarbage();
     // Year end: drops a pile of coins that pays out after a rewarded video.
     virtual void GenerateRewardedPileOfCoins();
-    void RemoveBudkaSelection();
+
+    // ---- layout ----
+    // Writes the floor's layout to "factory_save_data"; nothing before the first LoadGame.
     static void SaveGame();
+    // Rebuilds the floor from "factory_save_data"; a broken building is logged and skipped.
+    void LoadGame();
+    // Gives a newly placed building the next UID and a new station its player rows.
+    static void SetMaxItemID(BeltHandler& belt);
+    // Applies the upgrade levels of dictID (0: every station) and reloads the product of UID.
+    static void UpdateWorkshopLevel(int dictID, int UID);
+    // LoadGame's work on a given layout text (empty: an empty floor); always ends with the game started.
+    void LoadLayout(const std::string& text);
 
-    // ---- seams for the layout, build-mode and auto-junction code, which come later ----
-    // Saves the layout; unset, nothing is written.
-    static inline std::function<void()> saveGameHook;
-    // Restores the saved layout on the first frame; unset, the scene's default line is built.
-    static inline std::function<void(FactoryManager&)> loadGameHook;
-    // Writes the default layout on a factory's first run.
-    static inline std::function<void()> writeDefaultLayout;
-    // Draws the suggested conveyors around a building (keep: keep those already drawn).
-    static inline std::function<void(FactoryManager&, BeltHandler&, bool keep)> drawSuggestions;
-    // The automatic junction rules after a suggested conveyor is bought.
-    static inline std::function<void(BeltHandler&)> autoJunctions;
+    // ---- automatic junctions and suggested conveyors ----
+    // Ghost straight belts on the free neighbour tiles where a belt may join building.
+    void DrawBeltsToBuild(BeltHandler& building, bool doNotRemoveBelts);
+    void RemoveBeltsToBuild();
+    // A bought suggestion at a right angle to the selected belt turns it into a turn platform;
+    // one in line with a selected turn platform turns it back into a belt.
+    void CheckForBasicTurnPlatform(BeltHandler& clickedObject);
+    // A belt whose output runs into the side of a straight belt turns that belt into a T-cross.
+    void CheckForTCrossSection(BeltHandler& building);
+    // The T-cross fed by building's output becomes a straight belt again.
+    void CheckForRemovingTCrossSection(BeltHandler& building);
+    void Rotate(bool left);
+    void OnRoateLeft();
+    void OnRoateRight();
 
-    // One building of the line a new factory starts with.
-    struct DefaultBuilding {
-        std::string templateName;
-        glm::vec3 position{0.0f};
-        float yaw = 0.0f;
-    };
-    std::vector<DefaultBuilding> defaultLine;
-    // Builds defaultLine on its tiles and activates it.
-    void BuildDefaultLine();
-    // Puts a building on the tiles under it and its anchors, marking them taken.
-    void PlaceOnTile(BeltHandler& belt);
-    // A station of the default line gets its buildings row (product 1) and its level data.
-    void GiveStationItsRow(BeltHandler& station);
+    // ---- build mode ----
+    // Creates the placement ghost; dictID -1 picks a conveyor piece by beltType.
+    static void BuildWorkshop(int dictID, BeltHandler::BeltType beltType, int price);
+    void Build();
+    void Cancel();
+    void MoveBuilding();
+    void RemoveBuilding();
+    void OnBuild();
+    void OnShowBuildButtons();
+    void OnCancelBuild();
+    void OnRemoveBuilding();
+    void OnMoveBuilding();
+    static void RemoveBudkaSelection();
+    // The long press that enters mass-delete mode, and the picks in it; run every frame.
+    void MultipleSelectionCheck();
+    // Rebuilds the ghost's anchor tiles and shows green when it may be placed, else red.
+    void UpdateCurrentBeltPlacementHighlight();
+    // Rebuilds the ghost's anchor tiles; true when its own tile is claimed and every anchor tile free.
+    bool CheckGhostPlacement();
+    // BuildWorkshop on this floor.
+    void CreateGhost(int dictID, BeltHandler::BeltType beltType, int price);
+    // A tile is free while its marker renders and it lies outside a locked zone.
+    static bool IsTileFree(const CellSnapper& tile);
+    // The tile nearest to p that is free (on equal distance the later one), else null.
+    CellSnapper* NearestFreeTile(glm::vec3 p) const;
+    // The first tile less than 2 units from p, else null.
+    CellSnapper* TileAt(glm::vec3 p) const;
+    // Puts the ghost on tile and claims it when it is free; releases the tile claimed before.
+    void PutGhostOn(CellSnapper& tile);
+    // The tile the ghost switched off and must give back.
+    engine::Ref<CellSnapper> ghostClaim;
+    static constexpr float kLongTapSeconds = 2.0f;
+    static constexpr float kButtonGuardSeconds = 0.2f;
+
     // The "factory" section of the state dump.
     nlohmann::ordered_json StateDump() const;
 
@@ -166,7 +201,6 @@ protected:
 
 private:
     void MoveGhostTo(engine::GameObject& tile);
-    void ClearSuggestions();
     void Deselect();
     glm::vec2 screenSize() const;
 

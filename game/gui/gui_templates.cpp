@@ -9,6 +9,7 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/ui_text_target.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/construction_window.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
@@ -227,31 +228,56 @@ void buildHud(GameObject& hudObject) {
     // The element sets of the four modes.
     ui::El bottom = ui::panel(hudObject, "BottomBar");
     bottom.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(0, 240).pos(0, 0);
-    ui::El build =
-        hudButton(bottom, "BuildButton", textOr("build", "Build"), h, &MainGUI::onConstructionClick);
-    build.anchor({0.5f, 0.5f}).size(420, 170);
-    auto rotateBar = [&](const std::string& barName) {
-        ui::El b = ui::hstack(hudObject, barName, 40);
-        b.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-400, 200).pos(0, 20).padding({0, 0, 20, 20});
-        for (bool ccw : {true, false}) {
-            ui::El r = ui::button(b, ccw ? "RotateLeft" : "RotateRight", "", [h, ccw] {
-                if (MainGUI* m = h.get()) m->onRotateButton(ccw);
-            });
-            r.color(kButton).preferred(200, -1);
-            label(r, "Label", ccw ? "<" : ">", 72).stretch();
-        }
+    // The build button belongs to the floor, which opens the menu through the HUD.
+    ui::El build = ui::button(bottom, "BuildButton", "", [h] {
+        MainGUI* m = h.get();
+        if (!m) return;
+        if (FactoryManager* fm = FactoryManager::Find(m->world()))
+            fm->OnShowBuildButtons();
+        else
+            m->onConstructionClick();
+    });
+    build.color(kButton).anchor({0.5f, 0.5f}).size(420, 170);
+    label(build, "Label", textOr("build", "Build"), 44).stretch(8, 8, 8, 8);
+    // The build-mode buttons act on the floor controller of the scene.
+    auto floorButton = [](GameObject& bar, const std::string& name, const std::string& caption,
+                          void (FactoryManager::*handler)()) {
+        engine::World* w = &bar.world();
+        ui::El b = ui::button(bar, name, "", [w, handler] {
+            if (FactoryManager* fm = FactoryManager::Find(*w)) (fm->*handler)();
+        });
+        b.color(kButton).preferred(200, -1);
+        label(b, "Label", caption, 56).stretch(4, 4, 4, 4).wrap(true);
+        return b;
+    };
+    auto modeBar = [&](const std::string& barName) {
+        ui::El b = ui::hstack(hudObject, barName, 30);
+        b.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 200).pos(0, 20).padding({0, 0, 20, 20});
         b.active(false);
         return b;
     };
-    ui::El construction = rotateBar("ConstructionBar");
-    ui::El modification = rotateBar("ModificationBar");
+    ui::El construction = modeBar("ConstructionBar");
+    floorButton(construction, "RotateLeft", "<", &FactoryManager::OnRoateLeft);
+    floorButton(construction, "Cancel", textOr("cancel", "Cancel"), &FactoryManager::OnCancelBuild);
+    floorButton(construction, "Confirm", textOr("confirm", "OK"), &FactoryManager::OnBuild);
+    floorButton(construction, "RotateRight", ">", &FactoryManager::OnRoateRight);
+    ui::El modification = modeBar("ModificationBar");
+    floorButton(modification, "RotateLeft", "<", &FactoryManager::OnRoateLeft);
+    floorButton(modification, "Move", textOr("move", "Move"), &FactoryManager::OnMoveBuilding);
+    floorButton(modification, "Remove", textOr("remove", "Remove"), &FactoryManager::OnRemoveBuilding);
+    floorButton(modification, "Cancel", textOr("cancel", "Cancel"), &FactoryManager::OnCancelBuild);
+    floorButton(modification, "RotateRight", ">", &FactoryManager::OnRoateRight);
     ui::El massDelete = ui::image(hudObject, "MassDeleteBar", "", kPanel);
-    massDelete.anchor({0.5f, 0}).pivot({0.5f, 0}).size(600, 140).pos(0, 40).active(false);
+    massDelete.anchor({0.5f, 0}).pivot({0.5f, 0}).size(1000, 200).pos(0, 20).active(false);
     ui::El selected = ui::panel(massDelete, "ObjectsSelected");
-    selected.stretch();
+    selected.anchors({0, 0}, {0.3f, 1}).insets(0, 0, 0, 0);
     hud.objectsSelected = &selected.object();
     hud.objectsSelectedValue = &label(selected, "Value", "0", 60).stretch().object();
     selected.active(false);
+    ui::El massButtons = ui::hstack(massDelete, "Buttons", 30);
+    massButtons.anchors({0.3f, 0}, {1, 1}).insets(0, 20, 20, 20);
+    floorButton(massButtons, "Remove", textOr("remove", "Remove"), &FactoryManager::OnRemoveBuilding);
+    floorButton(massButtons, "Cancel", textOr("cancel", "Cancel"), &FactoryManager::OnCancelBuild);
 
     hud.GUIModeElements1 = {&bottom.object(), &column.object(), &questArea.object()};
     hud.GUIModeElements2 = {&construction.object()};
@@ -291,6 +317,7 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
+    registerConstructionWindowTemplate(world, names.constructionPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

@@ -8,6 +8,7 @@
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/construction_window.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/quests_window.hpp"
@@ -164,16 +165,24 @@ void PopupGUI::ShowNoKeys() {
 }
 
 void PopupGUI::ShowConstruictionWindow() {
-    PopupController* p = open(constructionPrefab, layoutCenter.get());
-    if (!p) return;
-    inset(p->gameObject(), -22, 200, -22, 100);
-    p->Show();
-    const float height = rectHeight(p->gameObject());
+    engine::GameObject* container = layoutCenter.get();
+    engine::GameObject& window = world().instantiate(constructionPrefab, container);
+    window.transform().localPosition = {0.0f, 0.0f, 0.0f};
+    window.transform().localScale = {1.0f, 1.0f, 1.0f};
+    // The build menu is no PopupController: it locks the floor and animates itself.
+    auto* menu = window.getComponent<ConstructionWindow>();
+    if (!menu) {
+        engine::logError("Template '{}' has no build menu component", constructionPrefab.name);
+        world().destroy(window);
+        return;
+    }
+    menu->popupGUI = ref<PopupGUI>();
+    inset(window, -22, 200, -22, 100);
+    menu->Show();
+    const float height = rectHeight(window);
     engine::logInfo("RECT HEIGHT: {}", height);
     // A build menu taller than 4000 units does not scroll.
-    if (height > 4000.0f)
-        for (auto* s : p->gameObject().getComponentsInChildren<engine::ScrollRect>(true))
-            s->vertical = s->horizontal = false;
+    if (height > 4000.0f) menu->LockScroll();
 }
 
 void PopupGUI::ShowManager() {

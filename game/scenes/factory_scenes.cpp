@@ -31,12 +31,12 @@ struct Zone {
     int col0, col1, row0, row1;
 };
 
-// The open floor is the lower-left block; three zones open the rest. Zone 3 leaves the first
-// column free, where the exit stands.
+// The open floor is the six columns on the left, where the default line runs down the first
+// column; the three zones open the four on the right, bottom to top.
 const Zone kZones[] = {
-    {1, 6, 9, 0, 3},
-    {2, 6, 9, 4, 9},
-    {3, 1, 9, 10, 12},
+    {1, 6, 9, 0, 4},
+    {2, 6, 9, 5, 8},
+    {3, 6, 9, 9, 12},
 };
 
 int zoneOf(int col, int row) {
@@ -66,9 +66,8 @@ FactoryFloorPlan factoryPlan(const std::string& sceneName) {
     FactoryFloorPlan plan;
     plan.sceneName = sceneName;
     if (sceneName == "Factory3") {
-        // The second factory is a little wider.
+        // The second factory is a little wider, to the right: the default line and the exit stay.
         plan.columns = 11;
-        plan.firstColumnX = -55.0f;
     }
     return plan;
 }
@@ -100,29 +99,33 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
         }
     }
 
-    // Entrances below the first row: metal bricks, threads, plastic. Each tile has its spawner and
-    // a gate at its outer edge; the entrance building faces into the floor.
+    // Entrances above the top row: metal bricks, threads, plastic. Each tile has its spawner and a
+    // gate at its outer edge; the entrance building faces down into the floor, feeding the top tile
+    // of its column.
     const EntranceSpec entrances[] = {{1, Spawner::ItemType::metalBrick, 0},
                                       {2, Spawner::ItemType::threads, 2},
                                       {3, Spawner::ItemType::plastic, 4}};
-    float entranceZ = plan.firstRowZ - kCell;
+    constexpr float kDown = 180.0f;
+    float entranceZ = rowZ(plan.rows - 1) + kCell;
     for (const EntranceSpec& e : entrances) {
         vec3 at{colX(e.column), 0, entranceZ};
         GameObject& tile = place(world, "Entrance Tile", at, 0, "EntranceTile " + std::to_string(e.id));
         if (auto* cell = tile.getComponent<CellSnapper>()) {
-            cell->workingRotation = 0;
-            cell->workingRotation2 = 0;
+            cell->workingRotation = static_cast<int>(kDown);
+            cell->workingRotation2 = static_cast<int>(kDown);
         }
         if (auto* sp = tile.getComponent<Spawner>()) sp->itemType = e.type;
-        place(world, "Gate", at + vec3(0, 0, -kCell / 2.0f), 0, "Gate " + std::to_string(e.id));
-        place(world, "Entrance " + std::to_string(e.id), at, 0);
+        place(world, "Gate", at + vec3(0, 0, kCell / 2.0f), 0, "Gate " + std::to_string(e.id));
+        place(world, "Entrance " + std::to_string(e.id), at, kDown);
     }
 
-    // The exit above the first column, with its gate, and the car parks beside it.
-    vec3 exitAt{colX(0), 0, rowZ(plan.rows - 3)};
+    // The exit left of the first row, fed by the turn platform at the foot of the first column and
+    // flowing out to the left; its gate and the car parks beyond it.
+    constexpr float kLeft = 270.0f;
+    vec3 exitAt{colX(0) - kCell, 0, rowZ(0)};
     place(world, "Exit Tile", exitAt, 0, "ExitTile");
-    place(world, "Gate", exitAt + vec3(0, 0, kCell / 2.0f), 0, "Exit Gate");
-    place(world, "Exit", exitAt, 0, "Exit");
+    place(world, "Gate", exitAt + vec3(-kCell / 2.0f, 0, 0), 90.0f, "Exit Gate");
+    place(world, "Exit", exitAt, kLeft, "Exit");
     GameObject* parks[3];
     for (int i = 0; i < 3; ++i)
         parks[i] = &place(world, "Parking", exitAt + vec3(-25.0f, 0, 20.0f * static_cast<float>(i - 1)), 0,
@@ -131,8 +134,24 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     // Tutorial markers and the pointer.
     auto& tutorialObj = world.createObject("TutorialGameplayController");
     auto& tutorial = tutorialObj.addComponent<TutorialGameplayController>();
+    // Marker 3 is the free tile of the default line, where the first body press goes; marker 8 the
+    // tile beside it for the first welding station, marker 9 the one for the assembly after it.
+    auto markerAt = [&](int i) -> vec3 {
+        switch (i) {
+        case 0:
+            return {colX(0), 0, entranceZ};
+        case 3:
+            return {colX(0), 0, rowZ(2)};
+        case 8:
+            return {colX(1), 0, rowZ(2)};
+        case 9:
+            return {colX(1), 0, rowZ(4)};
+        default:
+            return {colX(1), 0, rowZ(i)};
+        }
+    };
     for (int i = 0; i < 10; ++i) {
-        GameObject& m = place(world, "Pointer", {colX(0), 0, rowZ(i)}, 0, "Step " + std::to_string(i));
+        GameObject& m = place(world, "Pointer", markerAt(i), 0, "Step " + std::to_string(i));
         m.setTag("Untagged");
         m.setActive(false);
         tutorial.steps.emplace_back(&m);
@@ -141,16 +160,16 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     place(world, "Pointer", {colX(1), 0, rowZ(2)}, 0, "Pointer").setActive(false);
     place(world, "Logo", {colX(plan.columns - 1) + 15.0f, 0, plan.firstRowZ - kCell}, 0, "Logo Holder");
 
-    // The camera over the open floor.
+    // The camera over the floor and the exit beside it.
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
-    float midX = (colX(0) + colX(plan.columns - 1)) / 2.0f;
-    float midZ = (rowZ(0) + rowZ(plan.rows - 1)) / 2.0f;
-    controller.setLimits({colX(0) - 20, rowZ(0) - 30},
-                         {colX(plan.columns - 1) + 20, rowZ(plan.rows - 1) + 30}, 30.0f, 260.0f);
-    // Start with the whole width of the floor in view on a portrait screen.
+    float left = exitAt.x, right = colX(plan.columns - 1);
+    float midX = (left + right) / 2.0f;
+    float midZ = (rowZ(0) + entranceZ) / 2.0f;
+    controller.setLimits({left - 30, rowZ(0) - 30}, {right + 20, entranceZ + 20}, 30.0f, 260.0f);
+    // Start with the whole width in view on a portrait screen.
     controller.setCentre({midX, midZ});
-    controller.setViewHeight((colX(plan.columns - 1) - colX(0) + 2 * kCell) * 16.0f / 9.0f);
+    controller.setViewHeight((right - left + 2 * kCell) * 16.0f / 9.0f);
     if (G::O) G::O->camera = cam.ref();
 
     // The floor controller comes last: it collects the tiles and the camera when it is created.
@@ -159,11 +178,6 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     fm.parking1 = parks[0]->ref();
     fm.parking2 = parks[1]->ref();
     fm.parking3 = parks[2]->ref();
-    // The line a new factory starts with: up the first column, through a body press, to the exit.
-    for (int r = 0; r < plan.rows - 3; ++r) {
-        std::string t = r == 2 ? "WorkShops/Workshop_body_press" : "Conveyor";
-        fm.defaultLine.push_back({t, {colX(0), 0, rowZ(r)}, 0.0f});
-    }
     // The HUD and the popup manager of this floor.
     GameObject& ui = addFactoryUi(world);
     fm.mainGUI = ui.getComponentInChildren<MainGUI>(true);

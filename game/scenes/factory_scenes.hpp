@@ -10,7 +10,7 @@ class World;
 struct FactoryFloorPlan {
     std::string sceneName;
     int columns = 10; // tiles across, from x = firstColumnX
-    float firstColumnX = -45.0f;
+    float firstColumnX = -35.0f;
     int rows = 13; // tiles up, from z = 25
     float firstRowZ = 25.0f;
 };

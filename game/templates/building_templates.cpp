@@ -1,7 +1,10 @@
 // Builders of the 27 building kinds. Geometry, in the building's own frame (X right, Z forward, one
 // floor cell = 10 units): items flow forward, from the input point on the back edge (z = -5) to the
 // output point on the front edge (z = +5). Multi-part stations put their sub-modules on the cells to
-// the left and right (and, for the dashboard, behind).
+// the left and right (and, for the dashboard, behind). The large stations (painting, motor press,
+// final assembly) cover 3 x 3 cells around their own, with their points on the block's edges
+// (z = -15, +15). An elevator is a bridge along Z over 5 cells (the double one 7): it stands on the
+// middle cell, claims the two end cells, and leaves the cells between free for a line passing under.
 #include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -31,6 +34,7 @@ namespace {
 using namespace tpl;
 
 constexpr float kHalf = 5.0f;
+constexpr float kLargeHalf = 15.0f;
 constexpr int kEntranceTemplates = 3;
 
 struct Stages {
@@ -48,7 +52,7 @@ void buildingBase(GameObject& root, BeltHandler& b, const std::string& picture, 
     pic.size = size + glm::vec2(0.15f); // no seam between neighbours
     pic.sortingOrder = kOrderBuilding;
 
-    b.arrows = marker(root, "Arrows", "Arrows", {0, 0, kHalf + 1.5f}, {4, 4});
+    b.arrows = marker(root, "Arrows", "Arrows", {0, 0, size.y * 0.5f + 1.5f}, {4, 4});
     b.brokenSign = marker(root, "BrokenSign", "Broken", {0, 2, 0}, {5, 5});
     b.overloadSign = marker(root, "OverloadSign", "Overload", {3, 2, 3}, {4.5f, 4.5f});
     part(root, "Demolition", sprites::marker("Demolition"), {10, 10}, kOrderMarker, true);
@@ -80,9 +84,9 @@ void rollers(GameObject& root, BeltHandler& b) {
     b.valikAnimators.emplace_back(&a);
 }
 
-void lane(GameObject& root, BeltHandler& b, vec3 at = {0, 0, 0}) {
-    b.input.emplace_back(&point(root, "Input", at + vec3(0, 0, -kHalf)));
-    b.output.emplace_back(&point(root, "Output", at + vec3(0, 0, kHalf)));
+void lane(GameObject& root, BeltHandler& b, vec3 at = {0, 0, 0}, float half = kHalf) {
+    b.input.emplace_back(&point(root, "Input", at + vec3(0, 0, -half)));
+    b.output.emplace_back(&point(root, "Output", at + vec3(0, 0, half)));
     b.centerPoint = &point(root, "Center", at);
 }
 
@@ -133,12 +137,12 @@ void buildRotator(GameObject& root) {
     b.beltType = BeltHandler::Rotator;
     buildingBase(root, b, sprites::piece("RotatingPlatform"));
     b.centerPoint = &point(root, "Center", {0, 0, 0});
-    // [0] and [1] are the turn outputs; [2] and [3] the straight sides.
+    // [0] and [1] lie on adjacent edges, so that a turn can be made of them.
     sidePoints(root, b,
                {{"SideLeft", {-kHalf, 0, 0}},
+                {"SideFront", {0, 0, kHalf}},
                 {"SideRight", {kHalf, 0, 0}},
-                {"SideBack", {0, 0, -kHalf}},
-                {"SideFront", {0, 0, kHalf}}});
+                {"SideBack", {0, 0, -kHalf}}});
 }
 
 void buildTCross(GameObject& root) {
@@ -216,13 +220,14 @@ Rig stationRig(GameObject& root, BeltHandler& b, AnimatorVisual::Mode mainMode) 
 }
 
 StationComponent& station(GameObject& root, BeltHandler::BeltType kind, int dictID, const std::string& leaf,
-                          Stages stages, AnimatorVisual::Mode mode = AnimatorVisual::Mode::Press) {
+                          Stages stages, AnimatorVisual::Mode mode = AnimatorVisual::Mode::Press,
+                          float half = kHalf) {
     auto& s = root.addComponent<StationComponent>();
     s.beltType = kind;
     s.dictID = dictID;
-    buildingBase(root, s, sprites::station(leaf));
+    buildingBase(root, s, sprites::station(leaf), glm::vec2(2.0f * half));
     rollers(root, s);
-    lane(root, s);
+    lane(root, s, {0, 0, 0}, half);
     setStages(s, stages);
     stationRig(root, s, mode);
     return s;
@@ -263,8 +268,27 @@ void anchorsOn(GameObject& root, BeltHandler& b, std::initializer_list<vec3> cel
         b.anchorsForAdditionalCellSnappers.emplace_back(&point(root, "CellAnchor", c));
 }
 
+// A large station's own cell is the middle of its 3 x 3 block; it claims the eight around it.
+StationComponent& largeStation(GameObject& root, BeltHandler::BeltType kind, int dictID,
+                               const std::string& leaf, Stages stages,
+                               AnimatorVisual::Mode mode = AnimatorVisual::Mode::Press) {
+    auto& s = station(root, kind, dictID, leaf, stages, mode, kLargeHalf);
+    for (float x : {-10.0f, 0.0f, 10.0f})
+        for (float z : {-10.0f, 0.0f, 10.0f})
+            if (x != 0.0f || z != 0.0f)
+                s.anchorsForAdditionalCellSnappers.emplace_back(&point(root, "CellAnchor", {x, 0, z}));
+    // The rollers and the press fill the block as the picture does.
+    if (auto* r = root.findChild("Rollers"))
+        if (auto* pic = r->getComponent<engine::SpriteRenderer>()) pic->size = {30, 30};
+    if (auto* p = root.findChild("Press"))
+        if (auto* pic = p->getComponent<engine::SpriteRenderer>()) pic->size = {18, 18};
+    return s;
+}
+
+// The presses make their first product until the buildings row names another.
 void buildBodyPress(GameObject& root) {
-    station(root, BeltHandler::WorkshopBodyPress, 1, "Workshop_body_press", {0, 0, 0});
+    station(root, BeltHandler::WorkshopBodyPress, 1, "Workshop_body_press", {0, 0, 0}).productPrefab =
+        "Hatchback";
 }
 void buildWelding(GameObject& root) {
     station(root, BeltHandler::WorkshopWelding, 2, "Workshop_welding", {1, 1, 1},
@@ -275,23 +299,25 @@ void buildAssembly(GameObject& root) {
             AnimatorVisual::Mode::Appear);
 }
 void buildPainting(GameObject& root) {
-    auto& s = station(root, BeltHandler::WorkshopPainting, 4, "Workshop_painting", {3, 3, 3});
+    auto& s = largeStation(root, BeltHandler::WorkshopPainting, 4, "Workshop_painting", {3, 3, 3});
     // The painting carousel carries the body under animators[0]'s object.
     auto& base = child(root, "rotating-holders-base");
     auto& holders = child(base, "rotating-holders");
     point(holders, "Cars", {0, 0.5f, 0});
     auto& ws = child(root, "Workshop");
-    part(ws, "paint", sprites::station("Spark"), {4, 4}, kOrderBuildingTop, true);
+    part(ws, "paint", sprites::station("Spark"), {10, 10}, kOrderBuildingTop, true);
     (void)s;
 }
 void buildSuspensionPress(GameObject& root) {
-    station(root, BeltHandler::WorkshopSuspensionPress, 6, "Workshop_suspension_press", {0, 0, 0});
+    station(root, BeltHandler::WorkshopSuspensionPress, 6, "Workshop_suspension_press", {0, 0, 0})
+        .productPrefab = "Suspension_1";
 }
 void buildWheels(GameObject& root) {
     station(root, BeltHandler::WorkshopWheels, 8, "Workshop_wheels", {5, 5, 5}, AnimatorVisual::Mode::Appear);
 }
 void buildMotorPress(GameObject& root) {
-    station(root, BeltHandler::WorkshopMotorPress, 5, "Workshop_motor_press", {0, 0, 0});
+    largeStation(root, BeltHandler::WorkshopMotorPress, 5, "Workshop_motor_press", {0, 0, 0}).productPrefab =
+        "Engine1";
 }
 void buildMotorAndSuspension(GameObject& root) {
     auto& s =
@@ -306,7 +332,8 @@ void buildMotorAndSuspension(GameObject& root) {
     balka.transform().setLocalEulerAngles({0, 90, 0});
     auto& balkaAnim = animated(balka, AnimatorVisual::Mode::Press);
     balkaAnim.addExitTransition("Start", "End", 0.2f);
-    submodule(root, s, BeltHandler::WorkshopMotorAndSuspensionMotorSide, "MotorSide", 2, {10, 0, 0},
+    // The engine side is submodule1: placing and demolishing the station take it along.
+    submodule(root, s, BeltHandler::WorkshopMotorAndSuspensionMotorSide, "MotorSide", 1, {10, 0, 0},
               {7, 7, 7}, "Workshop_motorside");
 #ifdef CF_TEMPLATES_HAVE_WORKSHOP
     s.catchPoint = &catchPoint;
@@ -326,19 +353,31 @@ void buildBodyAndMotor(GameObject& root) {
     anchorsOn(root, s, {{-10, 0, 0}, {10, 0, 0}});
 }
 void buildFinalAssembly(GameObject& root) {
-    auto& s = station(root, BeltHandler::WorkshopFinalAssembly, 10, "Workshop_final_assembly", {91, 91, 91});
-    s.anchorPoint = &point(root, "Anchor", {0, 0, 3});
+    auto& s =
+        largeStation(root, BeltHandler::WorkshopFinalAssembly, 10, "Workshop_final_assembly", {91, 91, 91});
+    // The car rides from the centre towards the front while the glass goes in.
+    s.anchorPoint = &point(root, "Anchor", {0, 0, 9});
 }
-void buildElevator(GameObject& root, BeltHandler::BeltType kind, const std::string& leaf) {
+// `cells` is the bridge's length in cells (5 or 7): the item rises at the input end, crosses, and
+// comes down at the output end.
+void buildElevator(GameObject& root, BeltHandler::BeltType kind, const std::string& leaf, int cells) {
+    const float half = 5.0f * static_cast<float>(cells);
+    const float end = half - kHalf; // centre of an end cell
     auto& s = root.addComponent<StationComponent>();
     s.beltType = kind;
-    buildingBase(root, s, sprites::piece(leaf));
-    lane(root, s);
+    buildingBase(root, s, sprites::piece(leaf), {10.0f, 2.0f * half});
+    s.input.emplace_back(&point(root, "Input", {0, 0, -half}));
+    s.output.emplace_back(&point(root, "Output", {0, 0, half}));
+    s.centerPoint = &point(root, "Center", {0, 0, -end});
+    anchorsOn(root, s, {{0, 0, -end}, {0, 0, end}});
     stationRig(root, s, AnimatorVisual::Mode::Lift);
-    auto& p1 = part(root, "CarPlacer1", sprites::piece("ElevatorPlatform"), {6, 4}, kOrderBuilding + 2, true);
-    p1.transform().localPosition = {0, 0.5f, -2.5f};
-    auto& p2 = part(root, "CarPlacer2", sprites::piece("ElevatorPlatform"), {6, 4}, kOrderBuilding + 2, true);
-    p2.transform().localPosition = {0, 3.0f, 2.5f};
+    // The rig works at the input end, where the lift starts.
+    for (const char* name : {"Press", "ArmLeft", "ArmRight", "Lift", "Spark", "Sidewall"})
+        if (auto* o = root.findChild(name)) o->transform().localPosition += vec3(0, 0, -end);
+    auto& p1 = part(root, "CarPlacer1", sprites::piece("ElevatorPlatform"), {6, 6}, kOrderBuilding + 2, true);
+    p1.transform().localPosition = {0, 0.5f, -end};
+    auto& p2 = part(root, "CarPlacer2", sprites::piece("ElevatorPlatform"), {6, 6}, kOrderBuilding + 2, true);
+    p2.transform().localPosition = {0, 3.0f, end};
 #ifdef CF_TEMPLATES_HAVE_WORKSHOP
     s.carPlacer1 = &p1;
     s.carPlacer2 = &p2;
@@ -425,8 +464,8 @@ const std::vector<KindEntry>& kinds() {
     static const std::vector<KindEntry> table = {
         {BT::Simple, {"Conveyor"}, buildConveyor},
         {BT::Rotator, {"Rotating platform 1"}, buildRotator},
-        {BT::TCross, {"T-cross"}, buildTCross},
-        {BT::Cross, {"Splitter"}, buildCross},
+        {BT::TCross, {"T-cross", "T-Cross"}, buildTCross},
+        {BT::Cross, {"Splitter", "Cross"}, buildCross},
         {BT::WorkshopBodyPress, {"WorkShops/Workshop_body_press"}, buildBodyPress},
         {BT::WorkshopWelding, {"WorkShops/Workshop_welding"}, buildWelding},
         {BT::WorkshopAssembly, {"WorkShops/Workshop_assembly"}, buildAssembly},
@@ -442,11 +481,11 @@ const std::vector<KindEntry>& kinds() {
              buildLoneSubmodule(r, BT::WorkshopBodyAndMotorPillar, {4, 8, 8}, 9);
          }},
         {BT::WorkshopFinalAssembly, {"WorkShops/Workshop_final_assembly"}, buildFinalAssembly},
-        {BT::Elevator, {"Elevator"}, [](GameObject& r) { buildElevator(r, BT::Elevator, "Elevator"); }},
-        {BT::CrossX3, {"Merger x3"}, buildCrossX3},
+        {BT::Elevator, {"Elevator"}, [](GameObject& r) { buildElevator(r, BT::Elevator, "Elevator", 5); }},
+        {BT::CrossX3, {"Merger x3", "CrossX3"}, buildCrossX3},
         {BT::ElevatorX2,
-         {"Elevator x2"},
-         [](GameObject& r) { buildElevator(r, BT::ElevatorX2, "ElevatorX2"); }},
+         {"Elevator x2", "ElevatorX2"},
+         [](GameObject& r) { buildElevator(r, BT::ElevatorX2, "ElevatorX2", 7); }},
         {BT::WorkshopSeatManufacturing,
          {"WorkShops/Workshop_seatmanufacturing", "WorkShops/Workshop_SeatManufacturing"},
          buildSeatManufacturing},

@@ -1,10 +1,14 @@
 #include "game/templates/game_templates.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/world_visuals.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/templates/template_parts.hpp"
+
+#include <cctype>
+#include <set>
 
 namespace sprites {
 std::string piece(const std::string& name) {
@@ -86,8 +90,19 @@ engine::Rgba paintColour(const std::string& name) {
         {"black", {58, 60, 66, 255}},     {"yellow", {240, 196, 25, 255}}, {"green", {58, 160, 90, 255}},
         {"silver", {190, 196, 204, 255}}, {"orange", {255, 138, 0, 255}},  {"grey", {130, 136, 144, 255}},
     };
+    // The design data spells colours capitalised ("Red"), as its textures are named.
+    std::string lower = name;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (auto& [n, c] : kColours)
-        if (name == n) return c;
+        if (lower == n) return c;
+    // A painting station without a colour yet leaves the part unpainted; a name we do not know is a
+    // content error worth seeing once per name.
+    if (!name.empty()) {
+        static std::set<std::string> warned;
+        if (warned.insert(name).second)
+            engine::logWarning("Unknown paint colour '{}': drawn unpainted", name);
+    }
     return engine::colors::kWhite;
 }
 

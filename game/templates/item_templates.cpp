@@ -48,7 +48,19 @@ void rawItem(GameObject& root, int stage, const std::string& sprite, glm::vec2 s
 }
 
 // Every part a car can show; the stations switch them on as the car is built.
-void carModel(GameObject& root, bool bodyVisible) {
+// The body models differ in their outline: scale of the body shell against the hatchback.
+struct BodyShape {
+    const char* name;
+    glm::vec2 scale;
+};
+constexpr BodyShape kBodies[] = {
+    {"Hatchback", {1.0f, 1.0f}},
+    {"Sedan", {1.0f, 1.12f}},
+    {"Suv", {1.1f, 1.08f}},
+    {"Coupe", {0.95f, 0.96f}},
+};
+
+void carModel(GameObject& root, bool bodyVisible, glm::vec2 shellScale = {1.0f, 1.0f}) {
     auto& item = itemBase(root, 0);
     struct P {
         const char* name;
@@ -83,23 +95,20 @@ void carModel(GameObject& root, bool bodyVisible) {
         {"door-FR", "door-FR", 8},
         {"door-RL", "door-RL", 8},
         {"door-RR", "door-RR", 8},
-        // Chassis and engine parts by the names of the product tables.
+        // The chassis by the suspension's name (Car_suspension.pic), the engines as they leave the press.
         {"Suspension_1", "chassis", 1},
         {"Suspension_2", "chassis", 1},
         {"Suspension_3", "chassis", 1},
-        {"Motor_1", "Engine1", 4},
-        {"Motor_2", "Engine2", 4},
-        {"Motor_3", "Engine3", 4},
         {"Engine1Solo", "Engine1Solo", 4},
         {"Engine2Solo", "Engine2Solo", 4},
         {"Engine3Solo", "Engine3Solo", 4},
-        {"Motor_1Solo", "Engine1Solo", 4},
-        {"Motor_2Solo", "Engine2Solo", 4},
-        {"Motor_3Solo", "Engine3Solo", 4},
     };
     for (const P& p : parts) {
-        bool on = std::string(p.name) == "shadow" || (bodyVisible && std::string(p.name) == "undebody");
-        addPart(root, item, p.name, p.sprite, p.layer, on);
+        const std::string n = p.name;
+        bool on = n == "shadow" || (bodyVisible && n == "undebody");
+        bool shell = n.rfind("body", 0) == 0 || n == "glass" || n == "bonnet" || n == "boot" ||
+                     n.rfind("door-", 0) == 0 || n == "undebody";
+        addPart(root, item, p.name, p.sprite, p.layer, on, shell ? kCarSize * shellScale : kCarSize);
     }
     // The squeezed engine of the engine press.
     auto& pivot = part(root, "Pivoted", sprites::item("Engine1Solo"), {5, 5}, kOrderItem + 4, false);
@@ -119,10 +128,15 @@ void registerItemTemplates(engine::World& world, std::vector<std::string>& names
     add("threads", [](GameObject& r) { rawItem(r, 101, "Threads", {4.5f, 4.5f}); });
     add("Pounch", [](GameObject& r) { rawItem(r, 103, "Pounch", {4.5f, 4.5f}); });
     add("Seat", [](GameObject& r) { rawItem(r, 102, "Seat", {4.5f, 4.5f}); });
+    // The seat that seat manufacturing makes.
+    add("Seat1", [](GameObject& r) { rawItem(r, 102, "Seat", {4.5f, 4.5f}); });
     add("Console", [](GameObject& r) { rawItem(r, 104, "ConsoleSolo", {5, 3}); });
     add("hatchback", [](GameObject& r) { carModel(r, false); });
-    for (const char* body : {"Car_Body/Hatchback", "Car_Body/Sedan", "Car_Body/Pickup"})
-        add(body, [](GameObject& r) { carModel(r, true); });
+    // The body models by car_body.pic.
+    for (const BodyShape& b : kBodies) {
+        glm::vec2 scale = b.scale;
+        add(b.name, [scale](GameObject& r) { carModel(r, true, scale); });
+    }
 }
 
 } // namespace tpl

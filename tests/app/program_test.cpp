@@ -1,5 +1,6 @@
 // Drives the real program headless, as a tester would from the shell.
 #include <SDL_image.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,8 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -89,7 +92,7 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
     // The second entrance's locked gate, on the offscreen 540 x 960 screen.
-    const std::string gate = "tap 146 823\nwait 1\n";
+    const std::string gate = "tap 180 188\nwait 1\n";
     write("lock.txt", "wait 3\n" + gate +
                           "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" +
                           "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" + gate);
@@ -104,6 +107,53 @@ TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
     ASSERT_NE(gateOpened, std::string::npos) << r.output;
     EXPECT_GT(gateOpened, hidden);
     EXPECT_EQ(r.output.find("ShowGateUnlock", gateOpened + 1), std::string::npos);
+}
+
+TEST_F(ProgramTest, ALineBuiltThroughTheMenuIsFoundAgainAfterARestart) {
+    // Buy a belt for the tile x -15, z 55 and a body press for the free tile x -35, z 45 of the
+    // default line, each through the build menu, a tap on the tile and the confirm button.
+    auto buy = [](const std::string& item, const std::string& tile) {
+        return "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+               "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/" +
+               item + "\nwait 1.5\ntap " + tile +
+               "\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 1\n";
+    };
+    write("build.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                       "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
+                           buy("Item-1", "180 637") + buy("Item1", "90 682") + "dump " + path("first.json") +
+                           "\n");
+    write("again.txt", "wait 3\ndump " + path("second.json") + "\n");
+    auto database = [&] {
+        SQLite::Database db(path("data/metrics.bytes"));
+        std::string text =
+            db.execAndGet("SELECT text FROM Variables WHERE name = 'factory_save_data'").getString();
+        SQLite::Statement rows(db,
+                               "SELECT UID, workshop_dict_id, product_dict_id FROM buildings ORDER BY UID");
+        std::vector<std::vector<int>> stations;
+        while (rows.executeStep())
+            stations.push_back(
+                {rows.getColumn(0).getInt(), rows.getColumn(1).getInt(), rows.getColumn(2).getInt()});
+        return std::pair{text, stations};
+    };
+    auto r = runProgram(headless("--script " + path("build.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto [layout, stations] = database();
+    auto first = nlohmann::json::parse(std::ifstream(path("first.json")))["factory"]["buildings"];
+    // Twelve default buildings, the three entrances and the exit, and the two bought ones.
+    ASSERT_EQ(first.size(), 18u) << first.dump();
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_EQ(stations[0][1], 1); // the body press has its row
+
+    r = runProgram(headless("--script " + path("again.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto second = nlohmann::json::parse(std::ifstream(path("second.json")))["factory"]["buildings"];
+    EXPECT_EQ(second, first);
+    auto [layoutAgain, stationsAgain] = database();
+    // The reloaded layout was saved again, byte-identical.
+    EXPECT_NE(r.output.find("savedInfo: " + layout), std::string::npos);
+    EXPECT_EQ(layoutAgain, layout);
+    EXPECT_EQ(stationsAgain, stations);
+    EXPECT_NE(r.output.find("checkForDouble True"), std::string::npos);
 }
 
 TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {

@@ -306,3 +306,84 @@ TEST_F(WorldTest, TypeLookupsFollowAddedAndRemovedComponents) {
     world.tick();
     EXPECT_TRUE(world.findObjectsOfType<Counter>(true).empty());
 }
+
+namespace {
+
+// Hooks reached through every way a class can hold them: inherited, declared protected or
+// private, or none at all (the world skips the base's empty hooks).
+class ProtectedHooks : public Component {
+public:
+    int updates = 0, lates = 0;
+
+protected:
+    void update() override { ++updates; }
+    void lateUpdate() override { ++lates; }
+};
+class InheritsHooks : public ProtectedHooks {};
+class PrivateHooks : public Component {
+public:
+    int updates = 0;
+
+private:
+    void update() override { ++updates; }
+};
+class NoHooks : public Component {
+public:
+    int starts = 0;
+    void start() override { ++starts; }
+};
+
+} // namespace
+
+TEST_F(WorldTest, EveryOverriddenHookRunsHoweverItIsDeclared) {
+    auto& o = world.createObject("o");
+    auto& prot = o.addComponent<ProtectedHooks>();
+    auto& inherited = o.addComponent<InheritsHooks>();
+    auto& priv = o.addComponent<PrivateHooks>();
+    auto& none = o.addComponent<NoHooks>();
+    for (int i = 0; i < 3; ++i)
+        world.tick();
+    EXPECT_EQ(prot.updates, 3);
+    EXPECT_EQ(prot.lates, 3);
+    EXPECT_EQ(inherited.updates, 3);
+    EXPECT_EQ(inherited.lates, 3);
+    EXPECT_EQ(priv.updates, 3);
+    EXPECT_EQ(none.starts, 1);
+}
+
+TEST_F(WorldTest, StartWaitsForActivationAndKeepsCreationOrder) {
+    auto& parent = world.createObject("p");
+    parent.setActive(false);
+    world.createObject("a", &parent).addComponent<Recorder>();
+    world.createObject("b").addComponent<Recorder>();
+    world.createObject("c", &parent).addComponent<Recorder>();
+    world.tick();
+    gEvents.clear();
+    parent.setActive(true);
+    world.createObject("d").addComponent<Recorder>();
+    gEvents.clear();
+    world.tick();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a:start", "c:start", "d:start", "a:update", "b:update",
+                                                 "c:update", "d:update", "a:late", "b:late", "c:late",
+                                                 "d:late"}));
+}
+
+TEST_F(WorldTest, ComponentsGoneBeforeTheirFirstTickNeverRun) {
+    // Both ways to go unstarted: an inactive object destroyed, a component removed.
+    auto& hidden = world.createObject("hidden");
+    hidden.setActive(false);
+    Ref<Recorder> a = world.createObject("a", &hidden).addComponent<Recorder>().ref<Recorder>();
+    auto& b = world.createObject("b");
+    auto& rb = b.addComponent<Recorder>();
+    Ref<Recorder> refB = rb.ref<Recorder>();
+    auto& keep = world.createObject("keep").addComponent<Counter>();
+    world.destroy(hidden);
+    b.removeComponent(rb);
+    gEvents.clear();
+    world.tick();
+    world.tick();
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"b:disable", "b:destroyed"}));
+    EXPECT_EQ(keep.updates, 2);
+}

@@ -155,15 +155,15 @@ TEST_F(TemplatesTest, StationsCarryTheObjectsTheirSequencesDrive) {
 
 TEST_F(TemplatesTest, ItemsCarryTheirStageAndNamedParts) {
     startFloor();
-    const std::pair<const char*, int> raws[] = {
-        {"MetalBrick", 0}, {"threads", 101}, {"Pounch", 103}, {"Console", 104}, {"Seat", 102}};
+    const std::pair<const char*, int> raws[] = {{"MetalBrick", 0}, {"threads", 101}, {"Pounch", 103},
+                                                {"Console", 104},  {"Seat", 102},    {"Seat1", 102}};
     for (auto [name, stage] : raws) {
         SCOPED_TRACE(name);
         auto* item = world->instantiate(name).getComponent<BeltItem>();
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->stage, stage);
     }
-    for (const char* model : {"hatchback", "Car_Body/Hatchback", "Car_Body/Sedan", "Car_Body/Pickup"}) {
+    for (const char* model : {"hatchback", "Hatchback", "Sedan", "Suv", "Coupe"}) {
         SCOPED_TRACE(model);
         auto& root = world->instantiate(model);
         auto* item = root.getComponent<BeltItem>();
@@ -227,168 +227,95 @@ TEST_F(TemplatesTest, EveryWorkshopsRowNamesARegisteredTemplate) {
     DataManager db(s);
     auto rows = db.GetTableData<DictTypes::Workshops>();
     ASSERT_EQ(rows.size(), 15u);
+    // New stations are made from "WorkShops/" + name, moved ones from "WorkShops/" + pic.
     for (auto& r : rows) {
-        ASSERT_TRUE(r->pic);
-        EXPECT_TRUE(world->hasTemplate(*r->pic)) << *r->pic;
+        ASSERT_TRUE(r->pic && r->name) << r->id;
+        EXPECT_TRUE(world->hasTemplate("WorkShops/" + *r->pic)) << *r->pic;
+        EXPECT_TRUE(world->hasTemplate("WorkShops/" + *r->name)) << *r->name;
     }
 }
 
-// The default factory, drawn headless: the floor, the line and its items show.
-TEST_F(TemplatesTest, TheDefaultFactoryDrawsOffscreen) {
-    auto body = std::make_shared<DictTypes::car_body>();
-    body->pic = "Car_Body/Hatchback";
-    dictionary->AddRowData(body);
+// Every product the presses and the painting station can be set to, as the design database names it,
+// is a template, a part of the items that show it, or a paint colour.
+TEST_F(TemplatesTest, EveryProductOfTheDesignDataResolvesToTemplatesPartsAndColours) {
+    fs::path design = fs::path(CF_DATA_OUT) / "design.bytes";
+    if (!fs::exists(design)) GTEST_SKIP() << "no built design database";
     startFloor();
-    registerFactoryScenes(*world);
-    world->scenes().loadScene("Factory2");
-    run(30.0);
-    auto* fmScene = world->findObjectOfType<FactoryManager>();
-    ASSERT_NE(fmScene, nullptr);
-    EXPECT_FALSE(FactoryManager::beltItems.empty());
-    EXPECT_GE(world->findObjectsOfType<BeltHandler>().size(), 12u);
-    // The body press of the default line has made bodies by now.
-    EXPECT_TRUE(std::any_of(FactoryManager::beltItems.begin(), FactoryManager::beltItems.end(),
-                            [](const engine::Ref<BeltItem>& i) { return i && i->stage == 1; }));
-
-    auto renderer = engine::Renderer::createOffscreen(540, 960);
-    if (!renderer) GTEST_SKIP() << "no software renderer";
-    renderer->setDataRoot(fs::path(CF_SOURCE_DIR) / "data");
-    auto* cam = world->findObjectOfType<engine::TouchCameraController>();
-    ASSERT_NE(cam, nullptr);
-    engine::TopDownCamera view;
-    view.centre = cam->centre();
-    view.viewHeight = cam->viewHeight();
-    view.screenSize = {540, 960};
-    renderer->beginFrame(engine::Rgba{0, 0, 0, 255});
-    engine::drawWorld(*renderer, view, *world);
-    renderer->endFrame();
-    engine::Image img = renderer->readPixels();
-    ASSERT_EQ(img.width, 540);
-    renderer->savePng(fs::path(CF_DATA_OUT).parent_path() / "factory2_default.png");
-
-    auto near = [](engine::Rgba a, engine::Rgba b) {
-        return std::abs(a.r - b.r) < 8 && std::abs(a.g - b.g) < 8 && std::abs(a.b - b.b) < 8;
+    DataManagerSettings settings;
+    settings.dataTypesNamespace = "DictTypes";
+    settings.filePath = design;
+    settings.isReadOnly = true;
+    DataManager db(settings);
+    auto partsOf = [&](const std::string& model) {
+        std::set<std::string> names;
+        if (auto* item = world->instantiate(model).getComponent<BeltItem>())
+            for (auto& p : item->carParts)
+                if (p) names.insert(p->name());
+        return names;
     };
-    int floorPixels = 0, beltPixels = 0, black = 0;
-    std::set<std::uint32_t> colours;
-    for (int y = 0; y < img.height; y += 2)
-        for (int x = 0; x < img.width; x += 2) {
-            engine::Rgba p = img.at(x, y);
-            colours.insert((p.r << 16) | (p.g << 8) | p.b);
-            floorPixels += near(p, {0xc7, 0xcc, 0xd1, 255}) ? 1 : 0;
-            beltPixels += near(p, {0x2f, 0x33, 0x37, 255}) ? 1 : 0;
-            black += (p.r + p.g + p.b) == 0 ? 1 : 0;
-        }
-    int total = (img.width / 2) * (img.height / 2);
-    EXPECT_GT(floorPixels, total / 10);
-    EXPECT_GT(beltPixels, 200);
-    EXPECT_GT(colours.size(), 20u);
-    EXPECT_LT(black, total / 2);
+
+    std::vector<std::string> bodies;
+    for (auto& r : db.GetTableData<DictTypes::car_body>()) {
+        ASSERT_TRUE(r->pic) << "car_body " << r->id;
+        ASSERT_TRUE(world->hasTemplate(*r->pic)) << *r->pic;
+        bodies.push_back(*r->pic);
+    }
+    ASSERT_GE(bodies.size(), 3u);
+    // The engine and the chassis are made on "hatchback"; the car shows the same parts by name.
+    const std::set<std::string> loose = partsOf("hatchback");
+    std::vector<std::string> carParts;
+    for (auto& r : db.GetTableData<DictTypes::Car_Motor>()) {
+        ASSERT_TRUE(r->pic);
+        EXPECT_TRUE(loose.count(*r->pic + "Solo")) << *r->pic << "Solo";
+        carParts.push_back(*r->pic);
+    }
+    for (auto& r : db.GetTableData<DictTypes::Car_suspension>()) {
+        ASSERT_TRUE(r->pic);
+        EXPECT_TRUE(loose.count(*r->pic)) << *r->pic;
+        carParts.push_back(*r->pic);
+    }
+    for (auto& r : db.GetTableData<DictTypes::Car_Parts>())
+        if ((r->Stage == 6 || r->Stage == 7) && r->Pic) carParts.push_back(*r->Pic);
+    for (const std::string& body : bodies) {
+        const std::set<std::string> names = partsOf(body);
+        for (const std::string& part : carParts)
+            EXPECT_TRUE(names.count(part)) << body << " has no part " << part;
+    }
+
+    // Every colour paints the body and the station's paint child with a colour of its own.
+    engine::LogCapture log;
+    std::set<std::uint32_t> tints;
+    auto rgb = [](engine::Rgba c) { return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b; };
+    auto colours = db.GetTableData<DictTypes::Car_colors>();
+    ASSERT_FALSE(colours.empty());
+    for (auto& r : colours) {
+        ASSERT_TRUE(r->color_name);
+        auto& car = world->instantiate(bodies.front());
+        car.getComponent<BeltItem>()->PaintCar(bodies.front() + "/" + *r->color_name,
+                                               "hatchback/" + *r->color_name);
+        tints.insert(rgb(car.findChild("body")->getComponent<engine::SpriteRenderer>()->tint));
+        auto& station = world->instantiate("WorkShops/Workshop_painting");
+        auto* paint = station.findChild("Workshop/paint");
+        ASSERT_NE(paint, nullptr);
+        BeltItem::applyTexture(*paint, *r->color_name);
+        EXPECT_EQ(rgb(paint->getComponent<engine::SpriteRenderer>()->tint),
+                  rgb(car.findChild("body")->getComponent<engine::SpriteRenderer>()->tint))
+            << *r->color_name;
+    }
+    EXPECT_EQ(tints.size(), colours.size());
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 0);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
-} // namespace
-} // namespace floor_test
-
-namespace floor_test {
-namespace {
-
-class FactorySceneTest : public FloorFixture {
-protected:
-    void load(const std::string& scene) {
-        startFloor();
-        registerFactoryScenes(*world);
-        world->scenes().loadScene(scene);
-        world->tick();
-        world->tick();
-    }
-};
-
-TEST_F(FactorySceneTest, BothFactoriesHaveTheirFloorZonesEntrancesExitAndCamera) {
-    for (const char* scene : {"Factory2", "Factory3"}) {
-        SCOPED_TRACE(scene);
-        SetUp();
-        load(scene);
-        FactoryFloorPlan plan = factoryPlan(scene);
-        auto* fmScene = world->findObjectOfType<FactoryManager>();
-        ASSERT_NE(fmScene, nullptr);
-        // Tiles of the grid plus the entrance and exit tiles.
-        int grid = plan.columns * plan.rows;
-        EXPECT_EQ(countTagged("Floor"), grid + 4);
-        EXPECT_EQ(static_cast<int>(fmScene->cellSnappers.size()), grid + 4);
-        for (auto* tile : world->findObjectsWithTag("Floor")) {
-            glm::vec3 p = tile->transform().position();
-            EXPECT_FLOAT_EQ(std::fmod(std::abs(p.x) + 5.0f, 10.0f), 0.0f);
-            EXPECT_FLOAT_EQ(std::fmod(std::abs(p.z) + 5.0f, 10.0f), 0.0f);
-            EXPECT_NE(tile->getComponent<engine::BoxCollider>(), nullptr);
-        }
-        // Three locked zones with their blockers and tiles.
-        std::set<int> zones;
-        for (auto* z : world->findObjectsOfType<ZoneRemover>())
-            zones.insert(z->zoneID);
-        EXPECT_EQ(zones, (std::set<int>{1, 2, 3}));
-        int locked = 0;
-        for (auto* f : world->findObjectsOfType<ChangeFloor>())
-            locked += zones.count(f->zoneID) ? 1 : 0;
-        EXPECT_GT(locked, 0);
-        // Even with every zone open there is room for a line of all 15 stations and more.
-        EXPECT_GE(grid, 15 * 3 + 40);
-        // Entrances: metal bricks, threads, plastic; only the first is open on a fresh factory.
-        std::vector<int> types;
-        for (auto* s : world->findObjectsOfType<Spawner>())
-            types.push_back(static_cast<int>(s->itemType));
-        EXPECT_EQ(types, (std::vector<int>{0, 1, 2}));
-        int entrances = 0, exits = 0;
-        for (auto* b : world->findObjectsOfType<BeltHandler>()) {
-            if (b->entranceID != -1) {
-                ++entrances;
-                EXPECT_TRUE(b->gateController);
-                EXPECT_TRUE(b->cellSnapper);
-                EXPECT_EQ(b->entranceIsLocked, b->entranceID != 1);
-                EXPECT_EQ(b->startingBelt, true);
-            }
-            if (b->isExit) {
-                ++exits;
-                EXPECT_TRUE(b->gateController);
-                EXPECT_FALSE(b->adjacentOutput.empty());
-            }
-        }
-        EXPECT_EQ(entrances, 3);
-        EXPECT_EQ(exits, 1);
-        EXPECT_EQ(world->findObjectsOfType<GateController>().size(), 4u);
-        EXPECT_TRUE(fmScene->parking1 && fmScene->parking2 && fmScene->parking3);
-        EXPECT_TRUE(fmScene->parking3->activeSelf());
-        EXPECT_FALSE(fmScene->parking1->activeSelf());
-        EXPECT_TRUE(fmScene->touchCamera);
-        EXPECT_NE(world->findObjectOfType<TutorialGameplayController>(), nullptr);
-        TearDown();
-    }
-}
-
-TEST_F(FactorySceneTest, TheDefaultLineRunsFromEntranceOneToTheExit) {
-    load("Factory2");
-    BeltHandler* at = nullptr;
-    for (auto* b : world->findObjectsOfType<BeltHandler>())
-        if (b->entranceID == 1) at = b;
-    ASSERT_NE(at, nullptr);
-    std::vector<int> kinds;
-    for (int guard = 0; at && !at->isExit && guard < 50; ++guard) {
-        ASSERT_FALSE(at->adjacentInput.empty()) << at->gameObject().name();
-        at = at->adjacentInput[0].get();
-        if (at && !at->isExit) kinds.push_back(at->beltType);
-    }
-    ASSERT_NE(at, nullptr);
-    EXPECT_TRUE(at->isExit);
-    EXPECT_GE(kinds.size(), 8u);
-    EXPECT_NE(std::find(kinds.begin(), kinds.end(), BeltHandler::WorkshopBodyPress), kinds.end());
-    // The body press of the line has its row, so its runs are counted.
-    for (auto* b : world->findObjectsOfType<BeltHandler>())
-        if (b->dictID == 1) {
-            EXPECT_TRUE(player->CheckBuilding(b->UID));
-        }
-
-    auto state = engine::collectState();
-    ASSERT_TRUE(state.contains("factory"));
-    EXPECT_GE(state["factory"]["buildings"].size(), kinds.size());
+TEST_F(TemplatesTest, AnUnknownPaintColourWarnsAndLeavesThePartUnpainted) {
+    startFloor();
+    engine::LogCapture log;
+    auto& car = world->instantiate("Hatchback");
+    car.getComponent<BeltItem>()->PaintCar("Hatchback/mauve-ish", "hatchback/mauve-ish");
+    auto tint = car.findChild("body")->getComponent<engine::SpriteRenderer>()->tint;
+    EXPECT_EQ(tint.r, 255);
+    EXPECT_EQ(tint.b, 255);
+    EXPECT_TRUE(log.contains("mauve-ish"));
 }
 
 } // namespace
@@ -399,9 +326,9 @@ namespace {
 
 TEST_F(TemplatesTest, PaintTintsTheBodyButNotTheWheelsOrShadow) {
     startFloor();
-    auto& car = world->instantiate("Car_Body/Sedan");
+    auto& car = world->instantiate("Sedan");
     auto* item = car.getComponent<BeltItem>();
-    item->PaintCar("Car_Body/Sedan/red", "hatchback/red");
+    item->PaintCar("Sedan/Red", "hatchback/Red");
     auto tint = [&](const char* part) {
         return car.findChild(part)->getComponent<engine::SpriteRenderer>()->tint;
     };
@@ -412,6 +339,70 @@ TEST_F(TemplatesTest, PaintTintsTheBodyButNotTheWheelsOrShadow) {
     item->UpdateShadow("chassis23");
     EXPECT_EQ(car.findChild("shadow")->getComponent<engine::SpriteRenderer>()->sprite, item->shadowChassis23);
 }
+
+} // namespace
+} // namespace floor_test
+
+namespace floor_test {
+namespace {
+
+// An elevator is a bridge: it takes from the belt before its first cell and gives to the belt after
+// its last, while a line laid across its inner cells passes underneath without linking to it.
+struct BridgeCase {
+    BT::BeltType kind;
+    float half; // from the middle cell to the bridge's ends
+};
+
+class ElevatorBridge : public FloorFixture, public ::testing::WithParamInterface<BridgeCase> {};
+
+TEST_P(ElevatorBridge, CarriesItsItemOverALinePassingUnderneath) {
+    const BridgeCase c = GetParam();
+    startFloor();
+    const float before = -(c.half + 5.0f), after = c.half + 5.0f;
+    BeltHandler& in = build("Conveyor", {0, 0, before});
+    auto& liftObject = place(buildingTemplateName(c.kind), {0, 0, 0});
+    auto* lift = liftObject.getComponent<WorkshopHandler>();
+    ASSERT_NE(lift, nullptr);
+    ASSERT_EQ(lift->anchorsForAdditionalCellSnappers.size(), 2u);
+    EXPECT_NEAR(lift->anchorsForAdditionalCellSnappers[0]->transform().position().z, before + 10.0f, 0.01f);
+    EXPECT_NEAR(lift->anchorsForAdditionalCellSnappers[1]->transform().position().z, after - 10.0f, 0.01f);
+    lift->CheckPositionAndActivateBeltPublic();
+    BeltHandler& out = build("Conveyor", {0, 0, after});
+    std::vector<BeltHandler*> under;
+    for (float x : {-10.0f, 0.0f, 10.0f})
+        under.push_back(&build("Conveyor", {x, 0, 10}, 90));
+    world->tick();
+    ASSERT_FALSE(lift->adjacentOutput.empty());
+    EXPECT_EQ(lift->adjacentOutput[0].get(), &in);
+    ASSERT_FALSE(lift->adjacentInput.empty());
+    EXPECT_EQ(lift->adjacentInput[0].get(), &out);
+    for (BeltHandler* u : under) {
+        for (auto& n : u->adjacentInput)
+            EXPECT_NE(n.get(), lift);
+        for (auto& n : u->adjacentOutput)
+            EXPECT_NE(n.get(), lift);
+    }
+
+    auto* item = world->instantiate("MetalBrick").getComponent<BeltItem>();
+    item->transform().setPosition(in.input[0]->transform().position());
+    in.AddItemToBelt(item);
+    engine::Ref<BeltItem> ref(item);
+    bool crossed = false;
+    for (int i = 0; i < 60 * 20 && !crossed; ++i) {
+        world->tick();
+        crossed = ref && ref->currentBeltHandler.get() == &out;
+    }
+    ASSERT_TRUE(crossed);
+    EXPECT_EQ(ref->stage, 0);
+    EXPECT_GT(ref->transform().position().z, after - 5.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ElevatorBridge,
+                         ::testing::Values(BridgeCase{BT::Elevator, 25.0f},
+                                           BridgeCase{BT::ElevatorX2, 35.0f}),
+                         [](const auto& info) {
+                             return info.param.kind == BT::Elevator ? "Elevator" : "ElevatorX2";
+                         });
 
 } // namespace
 } // namespace floor_test

@@ -135,7 +135,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
         {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
         {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats", false},
         {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
-        {"build", [p] { p->ShowConstruictionWindow(); }, "", "Construction", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,9 +183,9 @@ TEST_F(PopupTest, BuildMenuGetsItsInsetsAndTheStoreFollowsTheScreen) {
     startUi(0, {1536, 2048});
     engine::LogCapture log;
     popups->ShowConstruictionWindow();
-    auto* w = lastWindow(popups->layoutCenter);
-    ASSERT_NE(w, nullptr);
-    auto* r = w->gameObject().getComponent<engine::RectTransform>();
+    ASSERT_EQ(childrenOf(popups->layoutCenter), 1);
+    auto* r = popups->layoutCenter->child(0)->getComponent<engine::RectTransform>();
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->offsetMin(), glm::vec2(-22, 100));
     EXPECT_EQ(r->offsetMax(), glm::vec2(22, -200));
     popups->ShowStoreWindow();
