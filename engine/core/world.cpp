@@ -299,7 +299,19 @@ void World::runStarts() {
 void World::runUpdates(bool late) {
     const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
     size_t n = list.size();
+    // With thousands of components none is in cache: fetch the head of each one (where its
+    // fields start), then its object's flags, a few calls ahead of its turn.
+    constexpr size_t kAhead = 8, kOwnerAhead = 4;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
+            for (int line = 0; line < 9; ++line) __builtin_prefetch(ahead + 64 * line);
+        }
+        if (i + kOwnerAhead < n)
+            if (const Component* a = list[i + kOwnerAhead]) {
+                __builtin_prefetch(&a->owner_->active_);
+                __builtin_prefetch(&a->owner_->parent_);
+            }
         Component* c = list[i];
         if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
         if (late)

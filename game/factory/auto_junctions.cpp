@@ -171,6 +171,17 @@ void setYaw(engine::GameObject& o, float yaw) {
     o.transform().setEulerAngles({0.0f, engine::normalizeDegrees(yaw), 0.0f});
 }
 
+// A new piece from `templ` at `at` facing `yaw`, holding `tile`; null when the template makes no building.
+template <class Template>
+BeltHandler* placePiece(engine::World& world, const Template& templ, CellSnapper* tile, glm::vec3 at, float yaw) {
+    engine::GameObject& o = world.instantiate(templ);
+    o.transform().setPosition(at);
+    setYaw(o, yaw);
+    auto* piece = o.getComponent<BeltHandler>();
+    if (piece) claimTile(*piece, tile);
+    return piece;
+}
+
 // Turns o by 0, 90, 180 and 270 degrees in succession and stops at the first yaw where fits() holds.
 template <class Fits> bool turnUntil(engine::GameObject& o, Fits&& fits) {
     float yaw = o.transform().eulerAngles().y;
@@ -310,25 +321,17 @@ void FactoryManager::CheckForBasicTurnPlatform(BeltHandler& clicked) {
         const glm::vec3 q = pointAt(clicked.input, 0);
         const float yaw = s->transform().eulerAngles().y;
         demolish(*s, false);
-        engine::GameObject& o = world().instantiate(rotatingPlatform);
-        o.transform().setPosition(at);
-        setYaw(o, yaw);
-        auto* platform = o.getComponent<BeltHandler>();
+        BeltHandler* platform = placePiece(world(), rotatingPlatform, tile, at, yaw);
         if (!platform) return;
-        claimTile(*platform, tile);
         SetMaxItemID(*platform);
         // Its first frame picks input and output from the neighbours.
-        turnUntil(o, [&] { return sidesFit(*platform, p, q); });
+        turnUntil(platform->gameObject(), [&] { return sidesFit(*platform, p, q); });
         return;
     }
     if (s->beltType != BT::Rotator) return;
     demolish(*s, false);
-    engine::GameObject& o = world().instantiate(beltPrefab);
-    o.transform().setPosition(at);
-    o.transform().setRotation(clicked.transform().rotation());
-    auto* belt = o.getComponent<BeltHandler>();
+    BeltHandler* belt = placePiece(world(), beltPrefab, tile, at, clicked.transform().eulerAngles().y);
     if (!belt) return;
-    claimTile(*belt, tile);
     SetMaxItemID(*belt);
     belt->CheckPositionAndActivateBeltPublic();
 }
@@ -357,17 +360,16 @@ void FactoryManager::CheckForTCrossSection(BeltHandler& b) {
         return;
     }
 
-    CellSnapper* tile = x->cellSnapper.get();
-    engine::GameObject& o = world().instantiate(kTCrossTemplate);
-    o.transform().setPosition(x->transform().position());
-    setYaw(o, x->transform().eulerAngles().y);
-    auto* t = o.getComponent<BeltHandler>();
-    if (!t) return;
-    SetMaxItemID(*t);
     const std::optional<glm::vec3> r =
         hasPoint(x->output, 0) ? std::optional<glm::vec3>(pointAt(x->output, 0)) : std::nullopt;
+    const glm::vec3 at = x->transform().position();
+    const float yaw = x->transform().eulerAngles().y;
+    CellSnapper* tile = x->cellSnapper.get();
     demolish(*x, false);
-    claimTile(*t, tile);
+    BeltHandler* t = placePiece(world(), kTCrossTemplate, tile, at, yaw);
+    if (!t) return;
+    SetMaxItemID(*t);
+    engine::GameObject& o = t->gameObject();
 
     const auto others = neighbours(world(), t);
     const std::size_t sides = t->RotatorTypePoints.size();
@@ -438,12 +440,9 @@ void FactoryManager::CheckForRemovingTCrossSection(BeltHandler& b) {
     const glm::vec3 at = t->transform().position();
     const float yaw = t->transform().eulerAngles().y;
     demolish(*t, false);
-    engine::GameObject& o = world().instantiate(beltPrefab);
-    o.transform().setPosition(at);
-    setYaw(o, yaw);
-    auto* belt = o.getComponent<BeltHandler>();
+    BeltHandler* belt = placePiece(world(), beltPrefab, tile, at, yaw);
     if (!belt) return;
-    claimTile(*belt, tile);
+    engine::GameObject& o = belt->gameObject();
 
     const auto others = neighbours(world(), belt);
     auto joinsLine = [&] {
@@ -489,17 +488,13 @@ void FactoryManager::Rotate(bool left) {
         const glm::vec3 g = i + kHalfTile * dir + kHalfTile * side;
         CheckForRemovingTCrossSection(*s);
         demolish(*s, true);
-        engine::GameObject& o = world().instantiate(rotatingPlatform);
-        o.transform().setPosition(at);
-        setYaw(o, yaw);
-        auto* platform = o.getComponent<BeltHandler>();
+        BeltHandler* platform = placePiece(world(), rotatingPlatform, tile, at, yaw);
         if (!platform) return;
-        claimTile(*platform, tile);
         selectedObject = platform;
         SetMaxItemID(*platform);
         platform->SetSelectedOnOffPublic(true);
         platform->isPlaced = true;
-        if (turnUntil(o, [&] { return sidesFit(*platform, i, g); })) {
+        if (turnUntil(platform->gameObject(), [&] { return sidesFit(*platform, i, g); })) {
             const glm::vec3 p0 = pointAt(platform->RotatorTypePoints, 0);
             const int in = glm::distance(p0, i) < kTouch ? 0 : 1;
             platform->input.push_back(platform->RotatorTypePoints[static_cast<std::size_t>(in)]);
@@ -514,13 +509,9 @@ void FactoryManager::Rotate(bool left) {
                           (s->rotatorPosition == BeltHandler::Right && left);
     if (s->beltType != BT::Rotator || !opposite) return;
     demolish(*s, true);
-    engine::GameObject& o = world().instantiate(beltPrefab);
-    o.transform().setPosition(at);
-    setYaw(o, yaw);
-    auto* belt = o.getComponent<BeltHandler>();
+    BeltHandler* belt = placePiece(world(), beltPrefab, tile, at, yaw);
     if (!belt) return;
-    claimTile(*belt, tile);
-    turnUntil(o,
+    turnUntil(belt->gameObject(),
               [&] { return hasPoint(belt->input, 0) && glm::distance(pointAt(belt->input, 0), i) < kTouch; });
     SetMaxItemID(*belt);
     belt->CheckPositionAndActivateBeltPublic();

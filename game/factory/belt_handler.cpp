@@ -561,7 +561,8 @@ void BeltHandler::SellAtExit(BeltItem& item) {
 // ---- straight belt ----
 
 void BeltHandler::MoveItemsOnTheBelt() {
-    if (output.empty() || !output[0]) return;
+    // An empty belt returns before its output point's handle is read (a cache miss per belt).
+    if (objectsOnBelt.empty() || output.empty() || !output[0]) return;
     const float step = world().time().deltaTime * beltSpeed;
     const glm::vec3 dir = safeNormalize(beltDirection);
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {

@@ -85,32 +85,27 @@ const char* kindName(int kind) {
     return kind >= 0 && kind < BeltHandler::kBeltTypeCount ? kNames[static_cast<std::size_t>(kind)] : "";
 }
 
-// The first of the names the world knows, else "" (logged). A fallback name is warned about: the
-// data should name the template itself.
-std::string firstTemplate(engine::World& world, const std::vector<std::string>& names) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty() || !world.hasTemplate(names[i])) continue;
-        if (i > 0) engine::logWarning("No template '{}': using '{}'", names.front(), names[i]);
-        return names[i];
-    }
-    engine::logError("No template '{}'", names.empty() ? std::string() : names.front());
+// The template's name when the world knows it, else "" (logged).
+std::string knownTemplate(engine::World& world, const std::string& name) {
+    if (world.hasTemplate(name)) return name;
+    engine::logError("No template '{}'", name);
     return {};
 }
 
 std::string pieceTemplate(engine::World& world, int kind) {
     switch (kind) {
     case BeltHandler::Simple:
-        return firstTemplate(world, {"Conveyor"});
+        return knownTemplate(world, "Conveyor");
     case BeltHandler::Rotator:
-        return firstTemplate(world, {"Rotating platform 1"});
+        return knownTemplate(world, "Rotating platform 1");
     case BeltHandler::Cross:
-        return firstTemplate(world, {"Cross", "Splitter"});
+        return knownTemplate(world, "Cross");
     case BeltHandler::Elevator:
-        return firstTemplate(world, {"Elevator"});
+        return knownTemplate(world, "Elevator");
     case BeltHandler::CrossX3:
-        return firstTemplate(world, {"CrossX3", "Merger x3"});
+        return knownTemplate(world, "CrossX3");
     case BeltHandler::ElevatorX2:
-        return firstTemplate(world, {"ElevatorX2", "Elevator x2"});
+        return knownTemplate(world, "ElevatorX2");
     default:
         engine::logError("BuildWorkshop: no piece of kind {}", kind);
         return {};
@@ -131,11 +126,7 @@ std::string stationTemplate(engine::World& world, int dictID, bool moved) {
         engine::logError("BuildWorkshop: no Workshops row {}", dictID);
         return {};
     }
-    std::string name = row->name.value_or("");
-    std::string pic = row->pic.value_or("");
-    std::string first = "WorkShops/" + (moved ? pic : name);
-    std::string second = "WorkShops/" + (moved ? name : pic);
-    return firstTemplate(world, {first, second, moved ? pic : name, moved ? name : pic});
+    return knownTemplate(world, "WorkShops/" + (moved ? row->pic : row->name).value_or(""));
 }
 
 // Whether a station of dictID is placed near p (tutorial marker test).

@@ -217,7 +217,7 @@ void BeltHandler::TCrossPointsNew() {
 // ---- turn platform ----
 
 void BeltHandler::MoveItemsOnTheRotator() {
-    if (!centerPoint) return;
+    if (objectsOnBelt.empty() || !centerPoint) return;
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
@@ -254,7 +254,7 @@ void BeltHandler::MoveItemsOnTheRotator() {
 // ---- T-cross and three-input merger ----
 
 void BeltHandler::MoveItemsOnTheTCross() {
-    if (!centerPoint || output.empty() || !output[0]) return;
+    if (objectsOnBelt.empty() || !centerPoint || output.empty() || !output[0]) return;
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
@@ -357,7 +357,7 @@ void BeltHandler::SetCrossDestination(BeltItem& item, const glm::vec3& destinati
 }
 
 void BeltHandler::MoveItemsOnTheCross() {
-    if (!centerPoint) return;
+    if (objectsOnBelt.empty() || !centerPoint) return;
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {

@@ -12,6 +12,7 @@
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/factory/station_levels.hpp"
 #include "game/factory/workshop_handler.hpp"
 #include "game/player/player_data.hpp"
 
@@ -179,80 +180,6 @@ CellSnapper* tileNear(const std::vector<engine::Ref<CellSnapper>>& tiles, glm::v
 }
 
 // ---------------------------------------------------------------- level tables
-
-struct LevelValues {
-    int slot1 = 0, slot2 = 0, slot3 = 0;
-};
-
-template <class T> std::optional<LevelValues> levelOf(int level) {
-    if (!G::O || !G::O->Dictionary) return std::nullopt;
-    bool exists = false;
-    auto row = G::O->Dictionary->GetRowData<T>(level, exists);
-    if (!exists || !row) return std::nullopt;
-    return LevelValues{row->slot1_value, row->slot2_value, row->slot3_value};
-}
-
-// Whether dictID has a level table; when it has, reads the row of level into out.
-bool levelRow(int dictID, int level, std::optional<LevelValues>& out) {
-    using namespace DictTypes;
-    switch (dictID) {
-    case 1:
-        out = levelOf<Workshop_body_press>(level);
-        return true;
-    case 2:
-        out = levelOf<Workshop_welding>(level);
-        return true;
-    case 3:
-        out = levelOf<Workshop_assembly>(level);
-        return true;
-    case 4:
-        out = levelOf<Workshop_painting>(level);
-        return true;
-    case 5:
-        out = levelOf<Workshop_motor_press>(level);
-        return true;
-    case 6:
-        out = levelOf<Workshop_suspension_press>(level);
-        return true;
-    case 7:
-        out = levelOf<Workshop_suspensionandmotor>(level);
-        return true;
-    case 8:
-        out = levelOf<Workshop_wheels>(level);
-        return true;
-    case 9:
-        out = levelOf<Workshop_bodyandmotor>(level);
-        return true;
-    case 10:
-        out = levelOf<Workshop_final_assembly>(level);
-        return true;
-    case 11:
-        out = levelOf<Workshop_seatmanufacturing>(level);
-        return true;
-    case 12:
-        out = levelOf<Workshop_seatInstalling>(level);
-        return true;
-    case 13:
-        out = levelOf<Workshop_scanner>(level);
-        return true;
-    case 14:
-        out = levelOf<Workshop_dashboard>(level);
-        return true;
-    case 15:
-        out = levelOf<Workshop_dashboardinstalling>(level);
-        return true;
-    default:
-        return false;
-    }
-}
-
-template <class T> std::optional<std::string> productName(int id, db::Text T::*field) {
-    if (!G::O || !G::O->Dictionary) return std::nullopt;
-    bool exists = false;
-    auto row = G::O->Dictionary->GetRowData<T>(id, exists);
-    if (!exists || !row || !((*row).*field)) return std::nullopt;
-    return *((*row).*field);
-}
 
 void setIfNonZero(int& field, int value) {
     if (value != 0) field = value;
@@ -706,10 +633,8 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
             l2 = std::max(1, w->slot2_level);
             l3 = std::max(1, w->slot3_level);
         }
-    std::optional<LevelValues> r1, r2, r3;
-    levelRow(dictID, l1, r1);
-    levelRow(dictID, l2, r2);
-    levelRow(dictID, l3, r3);
+    const std::optional<StationLevel> r1 = StationLevelRow(dictID, l1), r2 = StationLevelRow(dictID, l2),
+                                      r3 = StationLevelRow(dictID, l3);
     std::set<int> missing;
     for (auto [row, level] : {std::pair{&r1, l1}, std::pair{&r2, l2}, std::pair{&r3, l3}})
         if (!*row && missing.insert(level).second)
@@ -732,23 +657,7 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
     for (BeltHandler* s : placedStations(dictID)) {
         if (s->UID != UID) continue;
         s->productID = row->product_dict_id;
-        std::optional<std::string> name;
-        switch (dictID) {
-        case 1:
-            name = productName<DictTypes::car_body>(s->productID, &DictTypes::car_body::pic);
-            break;
-        case 4:
-            name = productName<DictTypes::Car_colors>(s->productID, &DictTypes::Car_colors::color_name);
-            break;
-        case 5:
-            name = productName<DictTypes::Car_Motor>(s->productID, &DictTypes::Car_Motor::pic);
-            break;
-        case 6:
-            name = productName<DictTypes::Car_suspension>(s->productID, &DictTypes::Car_suspension::pic);
-            break;
-        default:
-            break;
-        }
+        const std::optional<std::string> name = StationProductName(dictID, s->productID);
         if (!name) continue;
         s->productPrefab = *name;
         if (dictID == 4 && BeltItem::applyTexture)

@@ -44,15 +44,25 @@ void SpacingGrid::refresh(const std::vector<engine::Ref<BeltItem>>& items, long 
     }
     if (frame == frame_) return;
     // A new tick: items may have been moved between ticks by routines or with their parents.
+    // The walk touches two cache lines per item (its lifeline and its object's transform); they
+    // are fetched a few entries ahead, since at ten thousand items neither is in cache.
     frame_ = frame;
-    for (Entry& e : entries_) {
-        BeltItem* item = e.item.get();
-        if (!item) {
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const Entry& ahead = entries_[i + kAhead];
+            __builtin_prefetch(ahead.life);
+            __builtin_prefetch(ahead.transform);
+        }
+        Entry& e = entries_[i];
+        if (!e.life->alive) {
             // Its destroy hook has taken it off the list, so the size check rebuilds next time.
             dirty_ = true;
             continue;
         }
-        moved(*item, item->transform().position());
+        int cell = cellOf(e.transform->position());
+        if (cell != e.cell) refile(i, cell);
     }
     if (dirty_) rebuild(items);
 }
@@ -83,6 +93,8 @@ void SpacingGrid::rebuild(const std::vector<engine::Ref<BeltItem>>& items) {
         }
         Entry e;
         e.item = r;
+        e.life = r.lifeline().get();
+        e.transform = &item->transform();
         entries_.push_back(std::move(e));
     }
     for (auto& c : cells_)
@@ -110,7 +122,7 @@ void SpacingGrid::rebuild(const std::vector<engine::Ref<BeltItem>>& items) {
         Entry& e = entries_[i];
         BeltItem* item = e.item.get();
         glm::vec3 p = item->transform().position();
-        e.cell = cellZ(p.z) * cellsX_ + cellX(p.x);
+        e.cell = cellOf(p);
         auto& cell = cells_[static_cast<std::size_t>(e.cell)];
         e.slot = static_cast<int>(cell.size());
         cell.push_back(static_cast<int>(i));
@@ -122,10 +134,14 @@ void SpacingGrid::rebuild(const std::vector<engine::Ref<BeltItem>>& items) {
 void SpacingGrid::moved(BeltItem& item, const glm::vec3& newPosition) {
     if (item.spacingEpoch != epoch_ || cellsX_ == 0) return;
     auto index = static_cast<std::size_t>(item.spacingEntry);
-    if (index >= entries_.size() || entries_[index].item.get() != &item) return;
+    // The lifeline identifies the item without a handle dereference; the entry keeps it from reuse.
+    if (index >= entries_.size() || entries_[index].life != item.lifeline().get()) return;
+    int cell = cellOf(newPosition);
+    if (cell != entries_[index].cell) refile(index, cell);
+}
+
+void SpacingGrid::refile(std::size_t index, int cell) {
     Entry& e = entries_[index];
-    int cell = cellZ(newPosition.z) * cellsX_ + cellX(newPosition.x);
-    if (cell == e.cell) return;
     auto& from = cells_[static_cast<std::size_t>(e.cell)];
     int last = from.back();
     from[static_cast<std::size_t>(e.slot)] = last;

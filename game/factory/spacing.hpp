@@ -53,12 +53,17 @@ public:
 private:
     struct Entry {
         engine::Ref<BeltItem> item;
+        // Raw views of the same item for the per-tick walk: the lifeline is kept alive by item.
+        const engine::Lifeline* life = nullptr;
+        const engine::Transform* transform = nullptr;
         int cell = 0;
         int slot = 0; // index in its cell's list
     };
 
     int cellX(float x) const;
     int cellZ(float z) const;
+    int cellOf(const glm::vec3& p) const { return cellZ(p.z) * cellsX_ + cellX(p.x); }
+    void refile(std::size_t index, int cell);
     void rebuild(const std::vector<engine::Ref<BeltItem>>& items);
 
     std::vector<Entry> entries_;

@@ -8,6 +8,7 @@
 #include "game/core/metrics_types.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/factory/station_levels.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/player/player_data.hpp"
 
@@ -43,65 +44,6 @@ bool isElevator(int type) {
 glm::vec3 positionOf(const engine::Ref<engine::GameObject>& point) {
     engine::GameObject* p = point.get();
     return p ? p->transform().position() : glm::vec3(0.0f);
-}
-
-struct LevelRow {
-    int slot1 = 0, slot2 = 0, slot3 = 0;
-};
-
-template <class T> std::optional<LevelRow> readLevel(int rowID) {
-    if (!G::O || !G::O->Dictionary) return std::nullopt;
-    bool exists = false;
-    auto row = G::O->Dictionary->GetRowData<T>(rowID, exists);
-    if (!exists || !row) return std::nullopt;
-    return LevelRow{row->slot1_value, row->slot2_value, row->slot3_value};
-}
-
-// One row of the level table of a station id.
-std::optional<LevelRow> levelRow(int dictID, int rowID) {
-    using namespace DictTypes;
-    switch (dictID) {
-    case 1:
-        return readLevel<Workshop_body_press>(rowID);
-    case 2:
-        return readLevel<Workshop_welding>(rowID);
-    case 3:
-        return readLevel<Workshop_assembly>(rowID);
-    case 4:
-        return readLevel<Workshop_painting>(rowID);
-    case 5:
-        return readLevel<Workshop_motor_press>(rowID);
-    case 6:
-        return readLevel<Workshop_suspension_press>(rowID);
-    case 7:
-        return readLevel<Workshop_suspensionandmotor>(rowID);
-    case 8:
-        return readLevel<Workshop_wheels>(rowID);
-    case 9:
-        return readLevel<Workshop_bodyandmotor>(rowID);
-    case 10:
-        return readLevel<Workshop_final_assembly>(rowID);
-    case 11:
-        return readLevel<Workshop_seatmanufacturing>(rowID);
-    case 12:
-        return readLevel<Workshop_seatInstalling>(rowID);
-    case 13:
-        return readLevel<Workshop_scanner>(rowID);
-    case 14:
-        return readLevel<Workshop_dashboard>(rowID);
-    case 15:
-        return readLevel<Workshop_dashboardinstalling>(rowID);
-    default:
-        return std::nullopt;
-    }
-}
-
-template <class T> std::optional<std::string> productText(int id, db::Text T::*field) {
-    if (!G::O || !G::O->Dictionary) return std::nullopt;
-    bool exists = false;
-    auto row = G::O->Dictionary->GetRowData<T>(id, exists);
-    if (!exists || !row) return std::nullopt;
-    return (*row).*field ? *((*row).*field) : std::string();
 }
 
 } // namespace
@@ -616,38 +558,20 @@ void WorkshopHandler::UpdateLevelData() {
         }
     }
     if (UID == 0 || dictID == 0) return;
-    if (auto r = levelRow(dictID, l1)) productionDelay = r->slot1;
+    if (auto r = StationLevelRow(dictID, l1)) productionDelay = r->slot1;
     const bool productStation = dictID == 1 || dictID == 4 || dictID == 5 || dictID == 6;
     if (productStation) {
-        if (auto r = levelRow(dictID, l2)) durability = r->slot2;
+        if (auto r = StationLevelRow(dictID, l2)) durability = r->slot2;
         if (PlayerData* pd = playerData())
             if (auto row = pd->GetBuilding(UID)) productID = row->product_dict_id;
     } else {
-        if (auto r = levelRow(dictID, l2)) productionDelay2 = r->slot2;
-        if (auto r = levelRow(dictID, l3)) durability = r->slot3;
+        if (auto r = StationLevelRow(dictID, l2)) productionDelay2 = r->slot2;
+        if (auto r = StationLevelRow(dictID, l3)) durability = r->slot3;
         return;
     }
-    std::optional<std::string> name;
-    switch (dictID) {
-    case 1:
-        name = productText<DictTypes::car_body>(productID, &DictTypes::car_body::pic);
-        break;
-    case 4:
-        engine::logInfo("UpdateLevelData productID: {}", productID);
-        name = productText<DictTypes::Car_colors>(productID, &DictTypes::Car_colors::color_name);
-        break;
-    case 5:
-        engine::logInfo("Engine Press");
-        engine::logInfo("UpdateLevelData productID: {}", productID);
-        name = productText<DictTypes::Car_Motor>(productID, &DictTypes::Car_Motor::pic);
-        break;
-    case 6:
-        engine::logInfo("UpdateLevelData productID: {}", productID);
-        name = productText<DictTypes::Car_suspension>(productID, &DictTypes::Car_suspension::pic);
-        break;
-    default:
-        break;
-    }
+    if (dictID == 5) engine::logInfo("Engine Press");
+    if (dictID != 1) engine::logInfo("UpdateLevelData productID: {}", productID);
+    std::optional<std::string> name = StationProductName(dictID, productID);
     if (name) productPrefab = *name;
     if (dictID == 4 && name && BeltItem::applyTexture)
         if (engine::GameObject* paint = gameObject().findChild("Workshop/paint"))

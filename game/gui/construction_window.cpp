@@ -32,7 +32,6 @@ namespace {
 constexpr Rgba kPanel{24, 30, 44, 240};
 constexpr Rgba kEntry{44, 54, 76, 255};
 constexpr Rgba kButton{52, 110, 190, 255};
-constexpr Rgba kGold{250, 200, 60, 255};
 
 // The conveyor pieces of the menu: id, kind, picture and name shown.
 struct Piece {
@@ -139,8 +138,8 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
     quantity.anchors({0, 0}, {1, 0.5f}).insets(260, 0, 300, 20);
     item.quantityText = &quantity.object();
 
-    ui::El coin = ui::image(entry, "Coin", "", kGold);
-    coin.anchor({1, 0.5f}).pivot({1, 0.5f}).size(70, 70).pos(-210, 0).raycast(false);
+    ui::El coin = ui::image(entry, "Coin", "Ui/Icons/Coin");
+    coin.anchor({1, 0.5f}).pivot({1, 0.5f}).size(80, 80).pos(-205, 0).preserveAspect().raycast(false);
     item.coinImage = &coin.object();
     ui::El price = label(entry, "Price", "", 54, TextAnchor::MiddleRight);
     price.anchor({1, 0.5f}).pivot({1, 0.5f}).size(190, 100).pos(-15, 0);

@@ -33,7 +33,6 @@ public:
 constexpr Rgba kPanel{24, 30, 44, 230};
 constexpr Rgba kButton{52, 110, 190, 255};
 constexpr Rgba kMark{230, 60, 50, 255};
-constexpr Rgba kGold{250, 200, 60, 255};
 constexpr Rgba kGreen{70, 190, 90, 255};
 
 std::string textOr(const std::string& key, const std::string& fallback) {
@@ -59,14 +58,28 @@ GameObject& mark(GameObject& parent, const std::string& name) {
     return m;
 }
 
-// A button of the HUD calling a MainGUI handler through a handle.
+// One of the HUD's icons ("Ui/Icons/<name>"), drawn in its own colours; taps go to the button under it.
+ui::El icon(GameObject& parent, const std::string& name, float size) {
+    ui::El i = ui::image(parent, "Icon", "Ui/Icons/" + name);
+    i.size(size, size).preserveAspect().raycast(false);
+    return i;
+}
+
+// A button of the HUD calling a MainGUI handler through a handle: its icon above its caption.
 ui::El hudButton(GameObject& parent, const std::string& name, const std::string& caption,
-                 engine::Ref<MainGUI> hud, void (MainGUI::*handler)()) {
+                 const std::string& iconName, engine::Ref<MainGUI> hud, void (MainGUI::*handler)()) {
     ui::El b = ui::button(parent, name, "", [hud, handler] {
         if (MainGUI* h = hud.get()) (h->*handler)();
     });
-    b.color(kButton).preferred(-1, 150);
-    label(b, "Label", caption, 44).stretch(8, 8, 8, 8);
+    b.color(kButton).preferred(-1, 170);
+    icon(b, iconName, 92).anchor({0.5f, 1}).pivot({0.5f, 1}).pos(0, -8);
+    // Long translations shrink to the button's width rather than spill over its edges.
+    label(b, "Label", caption, 40)
+        .anchors({0, 0}, {1, 0})
+        .pivot({0.5f, 0})
+        .size(-16, 62)
+        .pos(0, 6)
+        .autoSize(24, 40);
     return b;
 }
 
@@ -90,23 +103,14 @@ void buildHud(GameObject& hudObject) {
         if (MainGUI* m = h.get()) m->onStoreClick();
     });
     money.color({40, 48, 66, 255}).anchors({0, 0}, {0, 1}).pivot({0, 0.5f}).size(420, -40).pos(20, 0);
-    ui::image(money, "Icon", "", kGold)
-        .anchor({0, 0.5f})
-        .pivot({0, 0.5f})
-        .size(90, 90)
-        .pos(15, 0)
-        .raycast(false);
+    icon(money, "Coin", 110).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(10, 0);
     hud.moneyValue =
         &label(money, "MoneyValue", "0", 64, TextAnchor::MiddleLeft).stretch(120, 0, 10, 0).object();
     hud.freeCoinNotification = &mark(money, "FreeCoinMark");
 
     ui::El keys = ui::image(top, "Keys", "", {40, 48, 66, 255});
     keys.anchors({0, 0}, {0, 1}).pivot({0, 0.5f}).size(260, -40).pos(460, 0).raycast(false);
-    ui::image(keys, "Icon", "", {180, 180, 200, 255})
-        .anchor({0, 0.5f})
-        .pivot({0, 0.5f})
-        .size(70, 70)
-        .pos(15, 0);
+    icon(keys, "Key", 90).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(10, 0);
     hud.keysValue =
         &label(keys, "KeysValue", "0", 60, TextAnchor::MiddleLeft).stretch(100, 0, 10, 0).object();
 
@@ -144,28 +148,29 @@ void buildHud(GameObject& hudObject) {
 
     // The button column on the right.
     ui::El column = ui::vstack(hudObject, "RightButtons", 24);
-    column.anchor({1, 0.5f}).pivot({1, 0.5f}).size(300, 1100).pos(-20, 0);
+    column.anchor({1, 0.5f}).pivot({1, 0.5f}).size(300, 1200).pos(-20, 0);
     hud.rightButtonsContainer = &column.object();
     ui::El manager =
-        hudButton(column, "ManagerButton", textOr("staff", "Staff"), h, &MainGUI::onManagerClick);
+        hudButton(column, "ManagerButton", textOr("staff", "Staff"), "Staff", h, &MainGUI::onManagerClick);
     hud.managerButton = &manager.object();
     hud.managerNotification = &mark(manager, "ManagerMark");
     manager.active(false);
-    ui::El challenges = hudButton(column, "ChallengesButton", textOr("challenges", "Challenges"), h,
-                                  &MainGUI::onChallengesClick);
+    ui::El challenges = hudButton(column, "ChallengesButton", textOr("challenges", "Challenges"),
+                                  "Challenges", h, &MainGUI::onChallengesClick);
     hud.challengesButton = &challenges.object();
     challenges.active(false);
     hud.questsButton =
-        &hudButton(column, "QuestsButton", textOr("quests", "Quests"), h, &MainGUI::onQuestsClick).object();
-    ui::El exit = hudButton(column, "ExitChallengeButton", textOr("exit_challenge", "Exit"), h,
+        &hudButton(column, "QuestsButton", textOr("quests", "Quests"), "Quests", h, &MainGUI::onQuestsClick)
+             .object();
+    ui::El exit = hudButton(column, "ExitChallengeButton", textOr("exit_challenge", "Exit"), "Exit", h,
                             &MainGUI::ExitChallenge);
     hud.exitChallengeButton = &exit.object();
     exit.active(false);
-    hud.settingsButton =
-        &hudButton(column, "SettingsButton", textOr("settings", "Settings"), h, &MainGUI::onSettingsClick)
-             .object();
-    ui::El stats =
-        hudButton(column, "StatsButton", textOr("statistics", "Statistics"), h, &MainGUI::onStatsClick);
+    hud.settingsButton = &hudButton(column, "SettingsButton", textOr("settings", "Settings"), "Settings", h,
+                                    &MainGUI::onSettingsClick)
+                              .object();
+    ui::El stats = hudButton(column, "StatsButton", textOr("statistics", "Statistics"), "Stats", h,
+                             &MainGUI::onStatsClick);
     hud.exclBullet = &mark(stats, "PrizeMark");
 
     // The running challenge's block, one per challenge type (element 0 unused).
@@ -238,35 +243,49 @@ void buildHud(GameObject& hudObject) {
             m->onConstructionClick();
     });
     build.color(kButton).anchor({0.5f, 0.5f}).size(420, 170);
-    label(build, "Label", textOr("build", "Build"), 44).stretch(8, 8, 8, 8);
+    icon(build, "Build", 130).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(20, 0);
+    label(build, "Label", textOr("build", "Build"), 52).stretch(160, 8, 12, 8).autoSize(28, 52);
     // The build-mode buttons act on the floor controller of the scene.
+    // Each shows its icon above its caption; the rotate buttons show only their arrow icon.
     auto floorButton = [](GameObject& bar, const std::string& name, const std::string& caption,
-                          void (FactoryManager::*handler)()) {
+                          const std::string& iconName, void (FactoryManager::*handler)()) {
         engine::World* w = &bar.world();
         ui::El b = ui::button(bar, name, "", [w, handler] {
             if (FactoryManager* fm = FactoryManager::Find(*w)) (fm->*handler)();
         });
-        b.color(kButton).preferred(200, -1);
-        label(b, "Label", caption, 56).stretch(4, 4, 4, 4).wrap(true);
+        b.color(kButton).preferred(240, -1);
+        if (caption.empty()) {
+            icon(b, iconName, 130).anchor({0.5f, 0.5f});
+            return b;
+        }
+        icon(b, iconName, 90).anchor({0.5f, 1}).pivot({0.5f, 1}).pos(0, -6);
+        label(b, "Label", caption, 44)
+            .anchors({0, 0}, {1, 0})
+            .pivot({0.5f, 0})
+            .size(-12, 58)
+            .pos(0, 4)
+            .autoSize(24, 44);
         return b;
     };
     auto modeBar = [&](const std::string& barName) {
         ui::El b = ui::hstack(hudObject, barName, 30);
         b.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 200).pos(0, 20).padding({0, 0, 20, 20});
+        b.childAlign(TextAnchor::MiddleCenter);
         b.active(false);
         return b;
     };
     ui::El construction = modeBar("ConstructionBar");
-    floorButton(construction, "RotateLeft", "<", &FactoryManager::OnRoateLeft);
-    floorButton(construction, "Cancel", textOr("cancel", "Cancel"), &FactoryManager::OnCancelBuild);
-    floorButton(construction, "Confirm", textOr("confirm", "OK"), &FactoryManager::OnBuild);
-    floorButton(construction, "RotateRight", ">", &FactoryManager::OnRoateRight);
+    floorButton(construction, "RotateLeft", "", "RotateLeft", &FactoryManager::OnRoateLeft);
+    floorButton(construction, "Cancel", textOr("cancel", "Cancel"), "Cancel", &FactoryManager::OnCancelBuild);
+    floorButton(construction, "Confirm", textOr("confirm", "OK"), "Confirm", &FactoryManager::OnBuild);
+    floorButton(construction, "RotateRight", "", "RotateRight", &FactoryManager::OnRoateRight);
     ui::El modification = modeBar("ModificationBar");
-    floorButton(modification, "RotateLeft", "<", &FactoryManager::OnRoateLeft);
-    floorButton(modification, "Move", textOr("move", "Move"), &FactoryManager::OnMoveBuilding);
-    floorButton(modification, "Remove", textOr("remove", "Remove"), &FactoryManager::OnRemoveBuilding);
-    floorButton(modification, "Cancel", textOr("cancel", "Cancel"), &FactoryManager::OnCancelBuild);
-    floorButton(modification, "RotateRight", ">", &FactoryManager::OnRoateRight);
+    floorButton(modification, "RotateLeft", "", "RotateLeft", &FactoryManager::OnRoateLeft);
+    floorButton(modification, "Move", textOr("move", "Move"), "Move", &FactoryManager::OnMoveBuilding);
+    floorButton(modification, "Remove", textOr("remove", "Remove"), "Remove",
+                &FactoryManager::OnRemoveBuilding);
+    floorButton(modification, "Cancel", textOr("cancel", "Cancel"), "Cancel", &FactoryManager::OnCancelBuild);
+    floorButton(modification, "RotateRight", "", "RotateRight", &FactoryManager::OnRoateRight);
     ui::El massDelete = ui::image(hudObject, "MassDeleteBar", "", kPanel);
     massDelete.anchor({0.5f, 0}).pivot({0.5f, 0}).size(1000, 200).pos(0, 20).active(false);
     ui::El selected = ui::panel(massDelete, "ObjectsSelected");
@@ -276,8 +295,9 @@ void buildHud(GameObject& hudObject) {
     selected.active(false);
     ui::El massButtons = ui::hstack(massDelete, "Buttons", 30);
     massButtons.anchors({0.3f, 0}, {1, 1}).insets(0, 20, 20, 20);
-    floorButton(massButtons, "Remove", textOr("remove", "Remove"), &FactoryManager::OnRemoveBuilding);
-    floorButton(massButtons, "Cancel", textOr("cancel", "Cancel"), &FactoryManager::OnCancelBuild);
+    floorButton(massButtons, "Remove", textOr("remove", "Remove"), "Remove",
+                &FactoryManager::OnRemoveBuilding);
+    floorButton(massButtons, "Cancel", textOr("cancel", "Cancel"), "Cancel", &FactoryManager::OnCancelBuild);
 
     hud.GUIModeElements1 = {&bottom.object(), &column.object(), &questArea.object()};
     hud.GUIModeElements2 = {&construction.object()};

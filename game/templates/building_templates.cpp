@@ -455,63 +455,63 @@ void buildLoneSubmodule(GameObject& root, BeltHandler::BeltType kind, Stages sta
 
 struct KindEntry {
     int kind;
-    std::vector<std::string> names; // the first is the kind's own template name
+    std::string name;
     std::function<void(GameObject&)> build;
 };
 
 const std::vector<KindEntry>& kinds() {
     using BT = BeltHandler;
     static const std::vector<KindEntry> table = {
-        {BT::Simple, {"Conveyor"}, buildConveyor},
-        {BT::Rotator, {"Rotating platform 1"}, buildRotator},
-        {BT::TCross, {"T-cross", "T-Cross"}, buildTCross},
-        {BT::Cross, {"Splitter", "Cross"}, buildCross},
-        {BT::WorkshopBodyPress, {"WorkShops/Workshop_body_press"}, buildBodyPress},
-        {BT::WorkshopWelding, {"WorkShops/Workshop_welding"}, buildWelding},
-        {BT::WorkshopAssembly, {"WorkShops/Workshop_assembly"}, buildAssembly},
-        {BT::WorkshopPainting, {"WorkShops/Workshop_painting"}, buildPainting},
-        {BT::WorkshopSuspensionPress, {"WorkShops/Workshop_suspension_press"}, buildSuspensionPress},
-        {BT::WorkshopWheels, {"WorkShops/Workshop_wheels"}, buildWheels},
-        {BT::WorkshopMotorPress, {"WorkShops/Workshop_motor_press"}, buildMotorPress},
-        {BT::WorkshopMotorAndSuspension, {"WorkShops/Workshop_suspensionandmotor"}, buildMotorAndSuspension},
-        {BT::WorkshopBodyAndMotor, {"WorkShops/Workshop_bodyandmotor"}, buildBodyAndMotor},
+        {BT::Simple, "Conveyor", buildConveyor},
+        {BT::Rotator, "Rotating platform 1", buildRotator},
+        {BT::TCross, "T-Cross", buildTCross},
+        {BT::Cross, "Cross", buildCross},
+        {BT::WorkshopBodyPress, "WorkShops/Workshop_body_press", buildBodyPress},
+        {BT::WorkshopWelding, "WorkShops/Workshop_welding", buildWelding},
+        {BT::WorkshopAssembly, "WorkShops/Workshop_assembly", buildAssembly},
+        {BT::WorkshopPainting, "WorkShops/Workshop_painting", buildPainting},
+        {BT::WorkshopSuspensionPress, "WorkShops/Workshop_suspension_press", buildSuspensionPress},
+        {BT::WorkshopWheels, "WorkShops/Workshop_wheels", buildWheels},
+        {BT::WorkshopMotorPress, "WorkShops/Workshop_motor_press", buildMotorPress},
+        {BT::WorkshopMotorAndSuspension, "WorkShops/Workshop_suspensionandmotor", buildMotorAndSuspension},
+        {BT::WorkshopBodyAndMotor, "WorkShops/Workshop_bodyandmotor", buildBodyAndMotor},
         {BT::WorkshopBodyAndMotorPillar,
-         {"WorkShops/Submodule_bodyandmotor"},
+         "WorkShops/Submodule_bodyandmotor",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopBodyAndMotorPillar, {4, 8, 8}, 9);
          }},
-        {BT::WorkshopFinalAssembly, {"WorkShops/Workshop_final_assembly"}, buildFinalAssembly},
-        {BT::Elevator, {"Elevator"}, [](GameObject& r) { buildElevator(r, BT::Elevator, "Elevator", 5); }},
-        {BT::CrossX3, {"Merger x3", "CrossX3"}, buildCrossX3},
+        {BT::WorkshopFinalAssembly, "WorkShops/Workshop_final_assembly", buildFinalAssembly},
+        {BT::Elevator, "Elevator", [](GameObject& r) { buildElevator(r, BT::Elevator, "Elevator", 5); }},
+        {BT::CrossX3, "CrossX3", buildCrossX3},
         {BT::ElevatorX2,
-         {"Elevator x2", "ElevatorX2"},
+         "ElevatorX2",
          [](GameObject& r) { buildElevator(r, BT::ElevatorX2, "ElevatorX2", 7); }},
         {BT::WorkshopSeatManufacturing,
-         {"WorkShops/Workshop_seatmanufacturing", "WorkShops/Workshop_SeatManufacturing"},
+         "WorkShops/Workshop_SeatManufacturing",
          buildSeatManufacturing},
-        {BT::WorkshopScanner, {"WorkShops/Workshop_scanner", "WorkShops/Workshop_Scanner"}, buildScanner},
-        {BT::WorkshopSeatInstallation, {"WorkShops/Workshop_seatInstalling"}, buildSeatInstallation},
+        {BT::WorkshopScanner, "WorkShops/Workshop_Scanner", buildScanner},
+        {BT::WorkshopSeatInstallation, "WorkShops/Workshop_seatInstalling", buildSeatInstallation},
         {BT::WorkshopSeatInstallationPillar,
-         {"WorkShops/Submodule_seatInstalling"},
+         "WorkShops/Submodule_seatInstalling",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopSeatInstallationPillar, {9, 102, 90}, 12);
          }},
         {BT::WorkshopMotorAndSuspensionMotorSide,
-         {"WorkShops/Submodule_suspensionandmotor"},
+         "WorkShops/Submodule_suspensionandmotor",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopMotorAndSuspensionMotorSide, {7, 7, 7}, 7);
          }},
-        {BT::WorkshopDashboard, {"WorkShops/Workshop_dashboard"}, buildDashboard},
+        {BT::WorkshopDashboard, "WorkShops/Workshop_dashboard", buildDashboard},
         {BT::WorkshopDashboardPillar,
-         {"WorkShops/Submodule_dashboard"},
+         "WorkShops/Submodule_dashboard",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopDashboardPillar, {0, 101, 103}, 14);
          }},
         {BT::WorkshopDashboardInstalling,
-         {"WorkShops/Workshop_dashboardinstalling"},
+         "WorkShops/Workshop_dashboardinstalling",
          buildDashboardInstalling},
         {BT::WorkshopDashboardInstallingPillar,
-         {"WorkShops/Submodule_dashboardinstalling"},
+         "WorkShops/Submodule_dashboardinstalling",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopDashboardInstallingPillar, {90, 104, 104}, 15);
          }},
@@ -524,11 +524,10 @@ const std::vector<KindEntry>& kinds() {
 namespace tpl {
 
 void registerBuildingTemplates(engine::World& world, std::vector<std::string>& names) {
-    for (const auto& k : kinds())
-        for (const auto& n : k.names) {
-            world.registerTemplate(n, k.build);
-            names.push_back(n);
-        }
+    for (const auto& k : kinds()) {
+        world.registerTemplate(k.name, k.build);
+        names.push_back(k.name);
+    }
     // The fixed entrance buildings, one per gate id ("Entrance" is the first).
     world.registerTemplate("Entrance", [](GameObject& r) { buildEntrance(r, 1); });
     names.push_back("Entrance");
@@ -545,6 +544,6 @@ void registerBuildingTemplates(engine::World& world, std::vector<std::string>& n
 
 std::string buildingTemplateName(int beltType) {
     for (const auto& k : kinds())
-        if (k.kind == beltType) return k.names.front();
+        if (k.kind == beltType) return k.name;
     return {};
 }

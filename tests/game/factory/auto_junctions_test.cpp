@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "WorkShops/Workshop_seatInstalling",
                  0,
                  {{0, 10}, {-10, 10}, {10, 10}}},
-        SideCase{"SplitterFrontAndSides", "Splitter", 0, {{0, 10}, {-10, 0}, {10, 0}}},
+        SideCase{"SplitterFrontAndSides", "Cross", 0, {{0, 10}, {-10, 0}, {10, 0}}},
         SideCase{"TurnPlatformAllFour", "Rotating platform 1", 0, {{0, 10}, {0, -10}, {-10, 0}, {10, 0}}},
         SideCase{"ElevatorThirtyBehind", "Elevator", 0, {{0, 30}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,66 +1,43 @@
 // A scripted player on the real first factory with the shipped content: it starts from the start
 // money, builds only what the main quests have unlocked and what it can pay for (at the build
 // menu's prices), collects each finished quest as the quest card does, opens a zone and upgrades
-// the metal gate with spare money, and plays three game years (to 2025). It checks the
-// milestones a tycoon player should meet and logs the balance figures (time to the first sale,
-// money at each year end, the main quest reached).
-#include "engine/audio/audio_service.hpp"
-#include "engine/audio/recording_audio.hpp"
+// the metal gate with spare money, and plays three game years (to 2025). It checks the milestones
+// a tycoon player should meet and logs the balance figures (time to the first sale, money at each
+// year end, the main quest reached).
+#include "tests/game/factory/game_start_fixture.hpp"
+
 #include "engine/core/log.hpp"
-#include "engine/core/world.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics.hpp"
-#include "engine/platform/paths.hpp"
-#include "engine/ui/events.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
-#include "game/core/global.hpp"
-#include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
-#include "game/factory/cell_snapper.hpp"
-#include "game/factory/factory_manager.hpp"
-#include "game/factory/workshop_handler.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/player/kronos.hpp"
-#include "game/player/player_data.hpp"
-#include "game/scenes/game_scenes.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cftest;
 using BT = BeltHandler;
-
-constexpr float kDown = 180.0f;
-constexpr float kRight = 90.0f;
-constexpr float kLeft = 270.0f;
-
-glm::vec3 tileCentre(int col, int row) {
-    return {-35.0f + 10.0f * static_cast<float>(col), 0.0f, 25.0f + 10.0f * static_cast<float>(row)};
-}
 
 // One step of the player's plan: demolish what stands on a tile (dictID 0), or buy a station
 // (dictID above 0) or conveyor piece (dictID -1) and put it there.
-struct Step {
-    int dictID;
-    BT::BeltType kind;
-    int col, row;
-    float yaw;
-};
+using Step = Piece;
+constexpr int kDemolish = 0;
 
-// The plan in the order the quests open it. The line ends as the full line of the first factory:
-// column 0 the body line, columns 1 and 2 the engine and the chassis, the car back down column 2 and
-// out through the default line's last belts.
+// The plan in the order the quests open it. It ends as the scenario test's full line, with its
+// engine and chassis block two columns further left, so that the whole line stands on the floor a
+// new factory has open (columns 0..5): zones 2 and 3, which the scenario's columns 6 and 7 need,
+// cost more than the body line earns in three years. The body goes down column 1 (painting covers
+// columns 0..2), the motor press covers columns 2..4 of rows 9..11, the suspension line runs down
+// column 5, body and chassis join at (2,4), and the car goes through final assembly and left along
+// row 0 through the scanner to the exit. Splitters with one linked output serve as turns; each
+// splitter goes down before a belt its front would meet the side of, else that belt becomes a
+// T-cross.
 struct Phase {
     int afterMainQuest; // the phase starts once this many main quests are done
     std::vector<Step> steps;
@@ -68,106 +45,60 @@ struct Phase {
 const std::vector<Phase> kPlan = {
     // The tutorial's first body press closes the default line.
     {0, {{1, BT::Simple, 0, 2, kDown}}},
-    // The body line moves up column 0 beside the entrance.
+    // The body line moves to column 1; until the car stations come, its bodies go down column 1 and
+    // out along row 0. The default line goes.
     {2,
-     {{0, BT::Simple, 0, 2, 0},
-      {-1, BT::Simple, 0, 2, kDown},
-      {0, BT::Simple, 0, 8, 0},
-      {4, BT::Simple, 0, 8, kDown},
-      {0, BT::Simple, 0, 9, 0},
-      {3, BT::Simple, 0, 9, kDown},
-      {0, BT::Simple, 0, 10, 0},
-      {2, BT::Simple, 0, 10, kDown},
-      {0, BT::Simple, 0, 11, 0},
-      {1, BT::Simple, 0, 11, kDown}}},
+     {{kDemolish, BT::Simple, 0, 0, 0},  {kDemolish, BT::Simple, 0, 1, 0},  {kDemolish, BT::Simple, 0, 2, 0},
+      {kDemolish, BT::Simple, 0, 3, 0},  {kDemolish, BT::Simple, 0, 4, 0},  {kDemolish, BT::Simple, 0, 5, 0},
+      {kDemolish, BT::Simple, 0, 6, 0},  {kDemolish, BT::Simple, 0, 7, 0},  {kDemolish, BT::Simple, 0, 8, 0},
+      {kDemolish, BT::Simple, 0, 9, 0},  {kDemolish, BT::Simple, 0, 10, 0}, {kDemolish, BT::Simple, 0, 11, 0},
+      {kDemolish, BT::Simple, 0, 12, 0}, {-1, BT::Simple, 0, 0, kLeft},     {-1, BT::Cross, 1, 0, kDown},
+      {-1, BT::Simple, 1, 1, kDown},     {-1, BT::Simple, 1, 2, kDown},     {-1, BT::Simple, 1, 3, kDown},
+      {-1, BT::Simple, 1, 4, kDown},     {-1, BT::Simple, 1, 5, kDown},     {4, BT::Simple, 1, 7, kDown},
+      {3, BT::Simple, 1, 9, kDown},      {2, BT::Simple, 1, 10, kDown},     {1, BT::Simple, 1, 11, kDown},
+      {-1, BT::Cross, 1, 12, kRight},    {-1, BT::Cross, 0, 12, kDown}}},
     // Chassis and engine. They get no metal yet, so the body line keeps selling.
     {6,
-     {{7, BT::Simple, 2, 8, kDown},
-      {8, BT::Simple, 2, 9, kDown},
-      {6, BT::Simple, 2, 10, kDown},
-      {-1, BT::Simple, 1, 9, kDown},
-      {5, BT::Simple, 1, 10, kDown}}},
-    // Body and chassis meet, the car goes through final assembly and out, and splitters share the
-    // entrance's metal between the three lines.
+     {{-1, BT::Cross, 3, 5, kLeft},
+      {-1, BT::Cross, 4, 5, kDown},
+      {7, BT::Simple, 4, 6, kDown},
+      {-1, BT::Cross, 4, 7, kLeft},
+      {-1, BT::Simple, 3, 7, kDown},
+      {-1, BT::Simple, 3, 8, kDown},
+      {5, BT::Simple, 3, 10, kDown},
+      {-1, BT::Cross, 5, 7, kDown},
+      {-1, BT::Simple, 5, 8, kDown},
+      {-1, BT::Simple, 5, 9, kDown},
+      {8, BT::Simple, 5, 10, kDown},
+      {6, BT::Simple, 5, 11, kDown}}},
+    // Body and chassis meet, the car goes through final assembly and out, and the metal goes along
+    // row 12 to the engine and chassis lines too.
     {11,
-     {{0, BT::Simple, 0, 4, 0},
-      {-1, BT::Cross, 0, 4, kLeft},
-      {-1, BT::Simple, 1, 4, kLeft},
-      {-1, BT::Cross, 2, 4, kDown},
-      {-1, BT::Simple, 2, 5, kDown},
-      {10, BT::Simple, 2, 6, kDown},
-      {0, BT::Simple, 0, 7, 0},
-      {9, BT::Simple, 1, 7, kDown},
-      {-1, BT::Cross, 2, 11, kRight},
-      {-1, BT::Cross, 1, 11, kDown},
-      {-1, BT::Cross, 1, 12, kRight},
-      {0, BT::Simple, 0, 12, 0},
-      {-1, BT::Cross, 0, 12, kDown}}},
+     {{kDemolish, BT::Simple, 1, 4, 0},
+      {kDemolish, BT::Simple, 1, 3, 0},
+      {kDemolish, BT::Simple, 1, 2, 0},
+      {kDemolish, BT::Simple, 1, 1, 0},
+      {kDemolish, BT::Simple, 1, 0, 0},
+      {-1, BT::Simple, 1, 0, kLeft},
+      {-1, BT::Simple, 2, 0, kLeft},
+      {-1, BT::Cross, 3, 0, kDown},
+      {10, BT::Simple, 3, 2, kDown},
+      {9, BT::Simple, 2, 4, kDown},
+      {-1, BT::Cross, 5, 12, kRight},
+      {-1, BT::Simple, 4, 12, kRight},
+      {-1, BT::Cross, 3, 12, kRight},
+      {-1, BT::Simple, 2, 12, kRight}}},
     // The scanner takes the belt's place before the exit.
-    {16, {{0, BT::Simple, 2, 5, 0}, {13, BT::Simple, 2, 5, kDown}}},
+    {16, {{kDemolish, BT::Simple, 2, 0, 0}, {13, BT::Simple, 2, 0, kLeft}}},
 };
 
-class BalanceTest : public ::testing::Test {
+class BalanceTest : public GameStartFixture {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("carfactory-balance-" + std::to_string(::getpid()));
-    std::unique_ptr<engine::World> world;
-    double clock = 0; // game seconds since the factory opened
+    BalanceTest() : GameStartFixture(tempDataDir("carfactory-balance")) {}
 
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::Paths::setPersistentDataPathOverride(dir.string());
-        engine::Paths::setApplicationDataPathOverride(CF_DATA_OUT);
-    }
-    void TearDown() override {
-        world.reset();
-        engine::setAudio(nullptr);
-        engine::Paths::setPersistentDataPathOverride("");
-        engine::Paths::setApplicationDataPathOverride("");
-        fs::remove_all(dir);
-    }
-
-    bool startGame() {
-        world = std::make_unique<engine::World>();
-        engine::Input::install(*world);
-        engine::UiEventSystem::install(*world);
-        engine::Physics::install(*world);
-        engine::Input::instance().setScreenSize(540, 960);
-        engine::setAudio(std::make_unique<engine::RecordingAudio>());
-        registerGameScenes(*world);
-        world->scenes().loadScene(kLaunchScene);
-        for (int tick = 0; tick < 1200; ++tick) {
-            world->tick();
-            auto* active = world->scenes().activeScene();
-            if (active && active->name() == "Factory2" && !world->scenes().getScene("LoadingScene")) {
-                run(1.0);
-                return FactoryManager::Find(*world) != nullptr;
-            }
-        }
-        return false;
-    }
-    void run(double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60.0)); i < n; ++i)
-            world->tick();
-        clock += seconds;
-    }
-
-    FactoryManager& floor() { return *FactoryManager::Find(*world); }
-    PlayerData& player() { return *G::O->PlayerData; }
     DataManager& design() { return *G::O->Dictionary; }
     DataManager& metrics() { return *G::O->Metrics; }
-    std::int64_t money() { return static_cast<std::int64_t>(player().money); }
     int var(const std::string& name) { return static_cast<int>(metrics().GetVariable(name).number); }
-
-    BeltHandler* buildingAt(int col, int row) {
-        const glm::vec3 at = tileCentre(col, row);
-        for (BeltHandler* b : world->findObjectsOfType<BeltHandler>()) {
-            if (!b->isPlaced || b->gameObject().parent()) continue;
-            glm::vec3 p = b->transform().position();
-            if (std::abs(p.x - at.x) < 1.0f && std::abs(p.z - at.z) < 1.0f) return b;
-        }
-        return nullptr;
-    }
 
     // What the build menu charges for a step.
     int priceOf(const Step& s) {
@@ -176,37 +107,26 @@ protected:
         return ConstructionItem::MenuPrice(row->build_price, ConstructionItem::BuiltCount(s.dictID));
     }
 
-    // One step, as the menu, the tap on a tile and the build button do it; false when it cannot be
-    // paid yet.
+    // What a whole phase costs at today's menu prices, with a margin for the stations that get
+    // dearer as more are built.
+    std::int64_t phaseCost(const Phase& p) {
+        std::int64_t total = 0;
+        for (const Step& s : p.steps) {
+            if (s.dictID != kDemolish) total += priceOf(s);
+        }
+        return total + total / 10;
+    }
+
+    // One step, as the menu, the tap on a tile and the build button do it; false
+    // when it cannot be paid yet.
     bool play(const Step& s) {
-        if (s.dictID == 0) {
-            if (BeltHandler* b = buildingAt(s.col, s.row)) {
-                floor().selectedObject = b;
-                floor().RemoveBuilding();
-                run(0.3);
-            }
+        if (s.dictID == kDemolish) {
+            if (buildingAt(s.col, s.row)) demolish(s.col, s.row);
             return true;
         }
         const int price = priceOf(s);
         if (money() < price) return false;
-        FactoryManager::BuildWorkshop(s.dictID, s.kind, price);
-        engine::GameObject* ghost = floor().currentBelt.get();
-        if (!ghost) {
-            ADD_FAILURE() << "no ghost for " << s.dictID;
-            return true;
-        }
-        ghost->transform().setEulerAngles({0.0f, s.yaw, 0.0f});
-        CellSnapper* tile = floor().TileAt(tileCentre(s.col, s.row));
-        if (!tile) {
-            ADD_FAILURE() << "no tile at " << s.col << "," << s.row;
-            return true;
-        }
-        floor().PutGhostOn(*tile);
-        floor().UpdateCurrentBeltPlacementHighlight();
-        floor().Build();
-        run(0.3);
-        EXPECT_NE(buildingAt(s.col, s.row), nullptr)
-            << "not placed: " << s.dictID << " at " << s.col << "," << s.row;
+        build(s, price);
         return true;
     }
 
@@ -329,8 +249,12 @@ TEST_F(BalanceTest, AScriptedPlayerSellsACarOpensAZoneAndReaches2024) {
         collectQuests();
         const int done = var("new_quests_completed1");
         while (phase < kPlan.size() && done >= kPlan[phase].afterMainQuest) {
+            // A phase that takes the running line apart starts only when it can be paid to the end.
+            if (step == 0 && money() < phaseCost(kPlan[phase])) break;
             if (!play(kPlan[phase].steps[step])) break;
             if (++step == kPlan[phase].steps.size()) {
+                std::printf("balance: phase %zu built at %d s, money %lld\n", phase, static_cast<int>(clock),
+                            static_cast<long long>(money()));
                 ++phase;
                 step = 0;
             }
@@ -349,6 +273,8 @@ TEST_F(BalanceTest, AScriptedPlayerSellsACarOpensAZoneAndReaches2024) {
         }
         if (reached2024 < 0 && G::O->Kronos->currentYear >= 2024) reached2024 = clock;
         if (G::O->Kronos->currentYear != year) {
+            std::printf("balance: end of %d at %d s: money %lld, main quests done %d, phase %zu step %zu\n",
+                        year, static_cast<int>(clock), static_cast<long long>(money()), done, phase, step);
             yearEndMoney[year] = money();
             year = G::O->Kronos->currentYear;
         }

@@ -133,9 +133,9 @@ TEST_F(BuildModeTest, DemolitionRefundsHalfTheGrownStationPriceOrHalfABeltAndNot
         {"the only body press", "WorkShops/Workshop_body_press", 1, 500},
         {"straight belt", "Conveyor", 1, 7},
         {"turn platform", "Rotating platform 1", 1, 7},
-        {"splitter", "Splitter", 1, 0},
-        {"merger", "Merger x3", 1, 0},
-        {"T-cross", "T-cross", 1, 0},
+        {"splitter", "Cross", 1, 0},
+        {"merger", "CrossX3", 1, 0},
+        {"T-cross", "T-Cross", 1, 0},
         {"elevator", "Elevator", 1, 0},
     };
     layFloor();

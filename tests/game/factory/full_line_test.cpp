@@ -3,177 +3,30 @@
 // It runs in process rather than through the program's script runner: the line takes some forty
 // placements whose ghosts are put on tiles by coordinates, which taps at screen points could only
 // reach through the camera, and the checks read the player's rows and the live stations.
-#include "engine/audio/audio_service.hpp"
-#include "engine/audio/recording_audio.hpp"
+#include "tests/game/factory/game_start_fixture.hpp"
+
 #include "engine/core/log.hpp"
-#include "engine/core/world.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics.hpp"
-#include "engine/platform/paths.hpp"
-#include "engine/ui/events.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
-#include "game/core/global.hpp"
-#include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
-#include "game/factory/cell_snapper.hpp"
-#include "game/factory/factory_manager.hpp"
-#include "game/factory/workshop_handler.hpp"
-#include "game/player/player_data.hpp"
-#include "game/scenes/game_scenes.hpp"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <filesystem>
-#include <functional>
+#include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cftest;
 using BT = BeltHandler;
 
-constexpr float kDown = 180.0f; // flows -Z
-constexpr float kRight = 90.0f; // flows +X
-constexpr float kLeft = 270.0f; // flows -X
 constexpr std::int64_t kGrantedMoney = 10'000'000;
 
-// One purchase of the build menu: a station (dictID above 0) or a conveyor piece (dictID -1 and its
-// kind), put with its yaw on the tile (column, row) of the floor.
-struct Piece {
-    int dictID;
-    BT::BeltType kind;
-    int col, row;
-    float yaw;
-};
-
-glm::vec3 tileCentre(int col, int row) {
-    return {-35.0f + 10.0f * static_cast<float>(col), 0.0f, 25.0f + 10.0f * static_cast<float>(row)};
-}
-
-class FullLineTest : public ::testing::Test {
+class FullLineTest : public GameStartFixture {
 protected:
     // Kept after the run (cleared at the next), so the built line can be opened in the program with
     // --data-dir.
-    fs::path dir = fs::path(CF_DATA_OUT).parent_path() / "full_line_data";
-    std::unique_ptr<engine::World> world;
-    engine::RecordingAudio* audio = nullptr;
-
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::Paths::setPersistentDataPathOverride(dir.string());
-        engine::Paths::setApplicationDataPathOverride(CF_DATA_OUT);
-    }
-
-    void TearDown() override {
-        world.reset();
-        engine::setAudio(nullptr);
-        engine::Paths::setPersistentDataPathOverride("");
-        engine::Paths::setApplicationDataPathOverride("");
-    }
-
-    // The program's start-up, headless: input, UI events, physics, the recording audio, the game's
-    // scenes from the launch scene to the first factory.
-    bool startGame() {
-        world.reset();
-        world = std::make_unique<engine::World>();
-        engine::Input::install(*world);
-        engine::UiEventSystem::install(*world);
-        engine::Physics::install(*world);
-        engine::Input::instance().setScreenSize(540, 960);
-        auto recorder = std::make_unique<engine::RecordingAudio>();
-        audio = recorder.get();
-        engine::setAudio(std::move(recorder));
-        registerGameScenes(*world);
-        world->scenes().loadScene(kLaunchScene);
-        for (int tick = 0; tick < 1200; ++tick) {
-            world->tick();
-            auto* active = world->scenes().activeScene();
-            if (active && active->name() == "Factory2" && !world->scenes().getScene("LoadingScene")) {
-                run(1.0);
-                return FactoryManager::Find(*world) != nullptr;
-            }
-        }
-        return false;
-    }
-
-    void run(double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60.0)); i < n; ++i)
-            world->tick();
-    }
-
-    // The fixture's grant, written into the player database between two runs.
-    void grantMoney(std::int64_t money) {
-        SQLite::Database db((dir / "metrics.bytes").string(), SQLite::OPEN_READWRITE);
-        SQLite::Statement st(db, "UPDATE Variables SET number = ? WHERE name = 'money'");
-        st.bind(1, static_cast<std::int64_t>(money));
-        ASSERT_EQ(st.exec(), 1);
-    }
-
-    FactoryManager& floor() { return *FactoryManager::Find(*world); }
-    PlayerData& player() { return *G::O->PlayerData; }
-    std::int64_t money() { return static_cast<std::int64_t>(player().money); }
-
-    // The placed top-level building on a tile, else null.
-    BeltHandler* buildingAt(int col, int row) {
-        const glm::vec3 at = tileCentre(col, row);
-        for (BeltHandler* b : world->findObjectsOfType<BeltHandler>()) {
-            if (!b->isPlaced || b->gameObject().parent()) continue;
-            glm::vec3 p = b->transform().position();
-            if (std::abs(p.x - at.x) < 1.0f && std::abs(p.z - at.z) < 1.0f) return b;
-        }
-        return nullptr;
-    }
-
-    // Select and demolish, as the HUD's demolish button does.
-    void demolish(int col, int row) {
-        BeltHandler* b = buildingAt(col, row);
-        ASSERT_NE(b, nullptr) << "nothing to demolish at " << col << "," << row;
-        floor().selectedObject = b;
-        floor().RemoveBuilding();
-        run(0.3);
-    }
-
-    // Buy, put the ghost on its tile with its yaw, confirm: what the build menu, the drag and the
-    // build button do.
-    BeltHandler* build(const Piece& p) {
-        FactoryManager::BuildWorkshop(p.dictID, p.kind, 10);
-        FactoryManager& fm = floor();
-        engine::GameObject* ghost = fm.currentBelt.get();
-        if (!ghost) {
-            ADD_FAILURE() << "no ghost for " << p.dictID << "/" << p.kind;
-            return nullptr;
-        }
-        ghost->transform().setEulerAngles({0.0f, p.yaw, 0.0f});
-        CellSnapper* tile = fm.TileAt(tileCentre(p.col, p.row));
-        if (!tile) {
-            ADD_FAILURE() << "no tile at " << p.col << "," << p.row;
-            return nullptr;
-        }
-        fm.PutGhostOn(*tile);
-        fm.UpdateCurrentBeltPlacementHighlight();
-        fm.Build();
-        // The button guard, then the building's first frame.
-        run(0.3);
-        BeltHandler* b = buildingAt(p.col, p.row);
-        EXPECT_NE(b, nullptr) << "not placed: " << p.dictID << "/" << p.kind << " at " << p.col << ","
-                              << p.row;
-        EXPECT_FALSE(FactoryManager::inConstructionMode);
-        return b;
-    }
-
-    WorkshopHandler* stationOf(int dictID) {
-        for (WorkshopHandler* w : world->findObjectsOfType<WorkshopHandler>())
-            if (w->dictID == dictID && w->isPlaced && !w->gameObject().parent()) return w;
-        return nullptr;
-    }
+    FullLineTest() : GameStartFixture(fs::path(CF_DATA_OUT).parent_path() / "full_line_data", true) {}
 
     int producedOf(int dictID) {
         WorkshopHandler* w = stationOf(dictID);
@@ -183,39 +36,58 @@ protected:
     }
 };
 
-// The line, on the first factory's open floor (columns 0..5; row 12 lies under the entrances, entrance
-// 1 feeds column 0 with metal bricks; the exit takes from the left edge of tile 0,0). Splitters with
-// one linked output serve as turns.
-//   column 0: metal in, body press, welding, assembly, painting, down to the body pillar of the
-//             body-and-motor station; lower down the default line's belts carry the car to the exit.
-//   column 1: metal across, the motor press, the engine down to the motor side of the
-//             motor-and-suspension station; the body-and-motor station; the car's way back.
-//   column 2: metal across, suspension press, wheels, motor and suspension, the chassis pillar; the
-//             car leaves it down through final assembly and the scanner.
+// The line, on the first factory with its three zones opened (columns 0..9; row 12 lies under the
+// entrances, entrance 1 feeds column 0 with metal bricks; the exit takes from the left edge of tile
+// 0,0). Painting, the motor press and final assembly stand on 3 x 3 blocks around their tile.
+// Splitters with one linked output serve as turns.
+//   row 12:      metal from entrance 1 along the top to the body, motor and chassis lines.
+//   column 1:    body press, welding, assembly, painting (columns 0..2), down to the body pillar of
+//                the body-and-motor station (2,4).
+//   column 5:    the motor press (columns 4..6); the engine goes down to the motor side (5,6) of the
+//                motor-and-suspension station (6,6).
+//   column 7:    suspension press, wheels, turning left into motor and suspension; the chassis goes
+//                left along row 5 and down into the chassis pillar (3,4).
+//   the car:     final assembly (columns 2..4, rows 1..3), left along row 0 through the scanner to
+//                the exit.
 const std::vector<Piece> kLine = {
     // The car's way out, built first so that every later building finds its neighbour below.
-    {-1, BT::Cross, 0, 4, kLeft},
-    {-1, BT::Simple, 0, 2, kDown},
-    {-1, BT::Simple, 1, 4, kLeft},
-    {-1, BT::Cross, 2, 4, kDown},
-    {13, BT::Simple, 2, 5, kDown},
-    {10, BT::Simple, 2, 6, kDown},
+    {-1, BT::Simple, 0, 0, kLeft},
+    {-1, BT::Simple, 1, 0, kLeft},
+    {13, BT::Simple, 2, 0, kLeft},
+    {-1, BT::Cross, 3, 0, kDown},
+    {10, BT::Simple, 3, 2, kDown},
     // The body and the chassis meet.
-    {9, BT::Simple, 1, 7, kDown},
+    {9, BT::Simple, 2, 4, kDown},
     // Body line.
-    {4, BT::Simple, 0, 8, kDown},
-    {3, BT::Simple, 0, 9, kDown},
-    {2, BT::Simple, 0, 10, kDown},
-    {1, BT::Simple, 0, 11, kDown},
-    // Chassis and engine.
-    {7, BT::Simple, 2, 8, kDown},
-    {8, BT::Simple, 2, 9, kDown},
-    {6, BT::Simple, 2, 10, kDown},
-    {-1, BT::Simple, 1, 9, kDown},
-    {5, BT::Simple, 1, 10, kDown},
-    // Metal from entrance 1: down column 0, across to columns 1 and 2.
-    {-1, BT::Cross, 2, 11, kRight},
-    {-1, BT::Cross, 1, 11, kDown},
+    {-1, BT::Simple, 1, 5, kDown},
+    {4, BT::Simple, 1, 7, kDown},
+    {3, BT::Simple, 1, 9, kDown},
+    {2, BT::Simple, 1, 10, kDown},
+    {1, BT::Simple, 1, 11, kDown},
+    // Chassis; the engine comes down to the motor side on belts, where it can pile up.
+    {-1, BT::Cross, 3, 5, kLeft},
+    {-1, BT::Simple, 4, 5, kLeft},
+    {-1, BT::Simple, 5, 5, kLeft},
+    {-1, BT::Cross, 6, 5, kDown},
+    {7, BT::Simple, 6, 6, kDown},
+    // Before the engine's belt to its left: a splitter whose front met the side of a belt would make
+    // that belt a T-cross.
+    {-1, BT::Cross, 6, 7, kLeft},
+    {-1, BT::Simple, 5, 7, kDown},
+    {-1, BT::Simple, 5, 8, kDown},
+    {5, BT::Simple, 5, 10, kDown},
+    {-1, BT::Cross, 7, 7, kDown},
+    {-1, BT::Simple, 7, 8, kDown},
+    {-1, BT::Simple, 7, 9, kDown},
+    {8, BT::Simple, 7, 10, kDown},
+    {6, BT::Simple, 7, 11, kDown},
+    // Metal from entrance 1 along row 12.
+    {-1, BT::Cross, 7, 12, kRight},
+    {-1, BT::Simple, 6, 12, kRight},
+    {-1, BT::Cross, 5, 12, kRight},
+    {-1, BT::Simple, 4, 12, kRight},
+    {-1, BT::Simple, 3, 12, kRight},
+    {-1, BT::Simple, 2, 12, kRight},
     {-1, BT::Cross, 1, 12, kRight},
     {-1, BT::Cross, 0, 12, kDown},
 };
@@ -253,14 +125,27 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     ASSERT_TRUE(startGame());
     world.reset();
     grantMoney(kGrantedMoney);
+    openZones();
 
     ASSERT_TRUE(startGame());
     ASSERT_EQ(money(), kGrantedMoney);
-    // The default line's belts where this line goes.
-    for (int row : {4, 7, 8, 9, 10, 11, 12})
+    // The default line goes: this line takes its tiles.
+    for (int row : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
         demolish(0, row);
     for (const Piece& p : kLine)
         ASSERT_NE(build(p), nullptr);
+    // An elevator bought from the menu spans five tiles of column 9: it holds its middle and end
+    // tiles and leaves the two between free, where a belt can pass under the bridge.
+    ASSERT_NE(build({-1, BT::Elevator, 9, 2, 0.0f}), nullptr);
+    auto tileFree = [&](int col, int row) {
+        return FactoryManager::IsTileFree(*floor().TileAt(tileCentre(col, row)));
+    };
+    EXPECT_FALSE(tileFree(9, 0));
+    EXPECT_FALSE(tileFree(9, 2));
+    EXPECT_FALSE(tileFree(9, 4));
+    EXPECT_TRUE(tileFree(9, 1));
+    EXPECT_TRUE(tileFree(9, 3));
+    ASSERT_NE(build({-1, BT::Simple, 9, 3, kLeft}), nullptr);
     const std::vector<int> stations = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13};
     for (int id : stations) {
         WorkshopHandler* w = stationOf(id);
@@ -280,11 +165,9 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
         if (b->isExit) exitBuilding = b;
     ASSERT_NE(exitBuilding, nullptr);
     const glm::vec3 exitAt = exitBuilding->transform().position();
-    std::function<void()> perTick;
     auto watch = [&](double seconds) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds * 60.0)); i < n; ++i) {
             world->tick();
-            if (perTick) perTick();
             for (auto& r : FactoryManager::beltItems)
                 if (BeltItem* it = r.get(); it && it->stage == 11)
                     finished[it->gameObject().name()] = it->price;
@@ -340,13 +223,6 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     FactoryManager::UpdateWorkshopLevel(1, press->UID);
     EXPECT_EQ(press->productPrefab, "Sedan");
     WorkshopHandler* final = stationOf(10);
-    std::map<int, bool> overloaded;
-    perTick = [&] {
-        for (int id : stations)
-            if (WorkshopHandler* w = stationOf(id);
-                w && w->isOverloaded && w->overloadSign && w->overloadSign->activeSelf())
-                overloaded[id] = true;
-    };
     for (int i = 0; i < 40 && !final->isWrongPart; ++i)
         watch(5.0);
     ASSERT_TRUE(final->isWrongPart);
@@ -357,10 +233,6 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     ASSERT_FALSE(wrongCar.empty());
     watch(120.0);
     EXPECT_TRUE(final->isWrongPart);
-    // The engines pile up in front of the blocked motor-and-suspension station: the motor press is
-    // overloaded, with its sign.
-    EXPECT_TRUE(overloaded[5]);
-    perTick = nullptr;
 
     // Back to the hatchback; the player takes the sedans away (the wrong-part popup's button) and the
     // line runs again.

@@ -256,7 +256,7 @@ TEST_F(Sequences, GameStationTemplatesRunTheirSequences) {
         {"WorkShops/Workshop_assembly", 2, 3},         {"WorkShops/Workshop_painting", 3, 4},
         {"WorkShops/Workshop_suspension_press", 0, 5}, {"WorkShops/Workshop_wheels", 5, 6},
         {"WorkShops/Workshop_motor_press", 0, 7},      {"WorkShops/Workshop_final_assembly", 91, 10},
-        {"WorkShops/Workshop_scanner", 10, 11},        {"Elevator", 9, 9},
+        {"WorkShops/Workshop_Scanner", 10, 11},        {"Elevator", 9, 9},
     };
     int uid = 500;
     for (const TemplateCase& c : cases) {

@@ -406,3 +406,35 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ElevatorBridge,
 
 } // namespace
 } // namespace floor_test
+
+namespace floor_test {
+namespace {
+
+// The large stations cover 3 x 3 cells: they link to belts on the cells 20 units before and after
+// them, and hold the eight cells around their own.
+TEST_F(TemplatesTest, LargeStationsLinkToBeltsTwentyUnitsAwayAndHoldTheirBlock) {
+    startFloor();
+    for (BT::BeltType kind : {BT::WorkshopPainting, BT::WorkshopMotorPress, BT::WorkshopFinalAssembly}) {
+        SCOPED_TRACE(buildingTemplateName(kind));
+        const float x = 100.0f * static_cast<float>(kind);
+        BeltHandler& before = build("Conveyor", {x, 0, -20});
+        BeltHandler& station = build(buildingTemplateName(kind), {x, 0, 0});
+        BeltHandler& after = build("Conveyor", {x, 0, 20});
+        world->tick();
+        ASSERT_FALSE(station.adjacentOutput.empty());
+        EXPECT_EQ(station.adjacentOutput[0].get(), &before);
+        ASSERT_FALSE(station.adjacentInput.empty());
+        EXPECT_EQ(station.adjacentInput[0].get(), &after);
+        std::set<std::pair<int, int>> cells;
+        for (auto& a : station.anchorsForAdditionalCellSnappers) {
+            glm::vec3 p = a->transform().position() - glm::vec3(x, 0, 0);
+            cells.insert({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))});
+        }
+        EXPECT_EQ(cells,
+                  (std::set<std::pair<int, int>>{
+                      {-10, -10}, {-10, 0}, {-10, 10}, {0, -10}, {0, 10}, {10, -10}, {10, 0}, {10, 10}}));
+    }
+}
+
+} // namespace
+} // namespace floor_test

@@ -1,4 +1,6 @@
 // The game's start from the launch scene to the first factory scene, on a fresh and on a used data folder.
+#include "tests/game/factory/game_start_fixture.hpp"
+
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/paths.hpp"
@@ -15,20 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct StartupTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("carfactory-startup-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::Paths::setPersistentDataPathOverride(dir.string());
-        engine::Paths::setApplicationDataPathOverride(CF_DATA_OUT);
-    }
-    void TearDown() override {
-        engine::Paths::setPersistentDataPathOverride("");
-        engine::Paths::setApplicationDataPathOverride("");
-        fs::remove_all(dir);
-    }
+struct StartupTest : cftest::DataFolderTest {
+    StartupTest() : DataFolderTest(tempDataDir("carfactory-startup")) {}
 
     // Runs the game from its first scene until a factory floor is shown; returns the ticks it took.
     int startGame(engine::World& world) {
