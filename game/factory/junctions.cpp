@@ -220,10 +220,10 @@ void BeltHandler::MoveItemsOnTheRotator() {
     if (objectsOnBelt.empty() || !centerPoint) return;
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
+    const glm::vec3 c = centerPoint->transform().position();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
         BeltItem* item = liveItemAt(i);
         if (!item) continue;
-        const glm::vec3 c = centerPoint->transform().position();
         aimIfUnaimed(*item, c);
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             const glm::vec3 dir = safeNormalize(item->currentWaypoint == 0 ? beltDirection : beltDirection2);
@@ -257,11 +257,11 @@ void BeltHandler::MoveItemsOnTheTCross() {
     if (objectsOnBelt.empty() || !centerPoint || output.empty() || !output[0]) return;
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
+    const glm::vec3 c = centerPoint->transform().position();
+    const glm::vec3 out0 = output[0]->transform().position();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
         BeltItem* item = liveItemAt(i);
         if (!item) continue;
-        const glm::vec3 c = centerPoint->transform().position();
-        const glm::vec3 out0 = output[0]->transform().position();
         aimIfUnaimed(*item, c);
         if (item->distanceToNextSection >= 0.0f && CanObjectMoveOnBelt(item)) {
             MoveItem(*item, safeNormalize(item->currentDirecton) * step);
@@ -360,10 +360,10 @@ void BeltHandler::MoveItemsOnTheCross() {
     if (objectsOnBelt.empty() || !centerPoint) return;
     const float step = world().time().deltaTime * beltSpeed;
     const float rd = rotateDistance();
+    const glm::vec3 c = centerPoint->transform().position();
     for (std::size_t i = objectsOnBelt.size(); i-- > 0;) {
         BeltItem* item = liveItemAt(i);
         if (!item) continue;
-        const glm::vec3 c = centerPoint->transform().position();
         aimIfUnaimed(*item, c);
 
         BeltHandler* dest = nullptr;
