@@ -253,6 +253,38 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     EXPECT_GT(finished.size(), carsBefore);
     for (int id : stations)
         EXPECT_FALSE(stationOf(id)->isOverloaded) << id;
+
+    // Without the motor-and-suspension station the engines pile up on their belts, one more laid
+    // where its engine side stood, until more wait on the floor than the motor press's overload
+    // limit: the press shows it. The chassis belt below the new belt goes, so that it stays a dead
+    // end, and so does the metal belt to the idle chassis line, whose full belt would otherwise
+    // hold the metal splitter above the press. The player's fix (the overload popup's button) takes
+    // the waiting engines away, and once the line is bought back it sells again.
+    demolish(6, 6);
+    demolish(5, 5);
+    demolish(6, 12);
+    ASSERT_NE(build({-1, BT::Simple, 5, 6, kDown}), nullptr);
+    WorkshopHandler* motorPress = stationOf(5);
+    for (int i = 0; i < 40 && !motorPress->isOverloaded; ++i)
+        watch(5.0);
+    ASSERT_TRUE(motorPress->isOverloaded);
+    FactoryManager::FixOverloadedWorkshops(5);
+    EXPECT_FALSE(motorPress->isOverloaded);
+    const auto enginesOnBelts =
+        std::count_if(FactoryManager::beltItems.begin(), FactoryManager::beltItems.end(), [](const auto& r) {
+            BeltItem* it = r.get();
+            BeltHandler* on = it ? it->currentBeltHandler.get() : nullptr;
+            return it && it->stage == 7 && on && on->dictID == 0;
+        });
+    EXPECT_EQ(enginesOnBelts, 0);
+    demolish(5, 6);
+    ASSERT_NE(build({-1, BT::Simple, 5, 5, kLeft}), nullptr);
+    ASSERT_NE(build({-1, BT::Simple, 6, 12, kRight}), nullptr);
+    ASSERT_NE(build({7, BT::Simple, 6, 6, kDown}), nullptr);
+    const std::size_t carsBeforeRebuild = finished.size();
+    watch(150.0);
+    EXPECT_GT(finished.size(), carsBeforeRebuild);
+    EXPECT_FALSE(motorPress->isOverloaded);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
