@@ -1,6 +1,8 @@
 // The shipped localization database against what the game looks up: every key the code or the windows
 // use, every key built from design rows, placeholders that survive translation, and the languages the
 // game offers being exactly the complete ones.
+#include "tests/game/factory/game_start_fixture.hpp"
+
 #include "engine/core/world.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/system_locale.hpp"
@@ -26,8 +28,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,8 +40,15 @@ fs::path builtData() {
 // Every text cell of one localization table: row id -> language column -> text (absent when NULL).
 using TableText = std::map<int, std::map<std::string, std::string>>;
 
-class L10nContent : public ::testing::Test {
+// Each test also gets a data folder of its own, for the one that starts the game.
+class L10nContent : public cftest::DataFolderTest {
 protected:
+    L10nContent() : DataFolderTest(tempDataDir("carfactory-l10n")) {}
+    void TearDown() override {
+        engine::setSystemLocaleOverride(std::nullopt);
+        DataFolderTest::TearDown();
+    }
+
     static void SetUpTestSuite() {
         const fs::path l10nFile = builtData() / "l10n.bytes";
         const fs::path designFile = builtData() / "design.bytes";
@@ -203,11 +210,6 @@ TEST_F(L10nContent, TheGameOffersExactlyTheCompleteLanguages) {
                       << (gaps.size() > 10 ? ", ..." : "") << ")";
     }
 
-    const fs::path dir = fs::temp_directory_path() / ("carfactory-l10n-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::Paths::setPersistentDataPathOverride(dir.string());
-    engine::Paths::setApplicationDataPathOverride(builtData().string());
     struct Case {
         const char* locale;
         const char* picked;
@@ -235,9 +237,6 @@ TEST_F(L10nContent, TheGameOffersExactlyTheCompleteLanguages) {
         }
         engine::setSystemLocaleOverride(std::nullopt);
     }
-    engine::Paths::setPersistentDataPathOverride("");
-    engine::Paths::setApplicationDataPathOverride("");
-    fs::remove_all(dir);
 }
 
 TEST_F(L10nContent, PlaceholdersMatchInEveryLanguage) {
