@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kColumns = 10;
+// The first factory's floor.
+constexpr int kColumns = 14;
 constexpr int kRows = 13;
 
 // The layout text of a full floor: columns of belts flowing down, every tenth building a turn

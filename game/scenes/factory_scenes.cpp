@@ -32,11 +32,13 @@ struct Zone {
 };
 
 // The open floor is the six columns on the left, where the default line runs down the first
-// column; the three zones open the four on the right, bottom to top.
+// column; the three zones open the eight on the right, bottom to top. With them open the floor holds
+// a line of every station kind.
+constexpr int kZonedColumns = 14;
 const Zone kZones[] = {
-    {1, 6, 9, 0, 4},
-    {2, 6, 9, 5, 8},
-    {3, 6, 9, 9, 12},
+    {1, 6, 13, 0, 4},
+    {2, 6, 13, 5, 8},
+    {3, 6, 13, 9, 12},
 };
 
 int zoneOf(int col, int row) {
@@ -54,10 +56,13 @@ GameObject& place(engine::World& world, const std::string& templ, vec3 at, float
     return o;
 }
 
+// An entrance above the top row (feeding the top tile of its column) or beside the right edge
+// (feeding the last tile of its row).
 struct EntranceSpec {
     int id;
     Spawner::ItemType type;
-    int column;
+    bool onTop;
+    int index; // column when on top, row when on the right
 };
 
 } // namespace
@@ -67,7 +72,7 @@ FactoryFloorPlan factoryPlan(const std::string& sceneName) {
     plan.sceneName = sceneName;
     if (sceneName == "Factory3") {
         // The second factory is a little wider, to the right: the default line and the exit stay.
-        plan.columns = 11;
+        plan.columns = 15;
     }
     return plan;
 }
@@ -76,7 +81,7 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     auto colX = [&](int c) { return plan.firstColumnX + kCell * static_cast<float>(c); };
     auto rowZ = [&](int r) { return plan.firstRowZ + kCell * static_cast<float>(r); };
     // Zones are laid out from the right edge, whatever the width.
-    int shift = plan.columns - 10;
+    int shift = plan.columns - kZonedColumns;
 
     // Floor tiles on the 10-unit grid; locked-zone tiles carry their zone.
     for (int c = 0; c < plan.columns; ++c)
@@ -99,29 +104,34 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
         }
     }
 
-    // Entrances above the top row: metal bricks, threads, plastic. Each tile has its spawner and a
-    // gate at its outer edge; the entrance building faces down into the floor, feeding the top tile
-    // of its column.
-    const EntranceSpec entrances[] = {{1, Spawner::ItemType::metalBrick, 0},
-                                      {2, Spawner::ItemType::threads, 2},
-                                      {3, Spawner::ItemType::plastic, 4}};
+    // Entrances: metal bricks above the first column, threads and plastic beside the right edge, in
+    // the zones where the seat and dashboard stations find room. Each tile has its spawner and a gate
+    // at its outer edge; the entrance building faces into the floor.
+    const EntranceSpec entrances[] = {{1, Spawner::ItemType::metalBrick, true, 0},
+                                      {2, Spawner::ItemType::threads, false, 9},
+                                      {3, Spawner::ItemType::plastic, false, 6}};
     constexpr float kDown = 180.0f;
+    constexpr float kLeft = 270.0f;
     float entranceZ = rowZ(plan.rows - 1) + kCell;
+    float entranceX = colX(plan.columns - 1) + kCell;
     for (const EntranceSpec& e : entrances) {
-        vec3 at{colX(e.column), 0, entranceZ};
+        vec3 at = e.onTop ? vec3{colX(e.index), 0, entranceZ} : vec3{entranceX, 0, rowZ(e.index)};
+        float flow = e.onTop ? kDown : kLeft;
         GameObject& tile = place(world, "Entrance Tile", at, 0, "EntranceTile " + std::to_string(e.id));
         if (auto* cell = tile.getComponent<CellSnapper>()) {
-            cell->workingRotation = static_cast<int>(kDown);
-            cell->workingRotation2 = static_cast<int>(kDown);
+            cell->workingRotation = static_cast<int>(flow);
+            cell->workingRotation2 = static_cast<int>(flow);
         }
         if (auto* sp = tile.getComponent<Spawner>()) sp->itemType = e.type;
-        place(world, "Gate", at + vec3(0, 0, kCell / 2.0f), 0, "Gate " + std::to_string(e.id));
-        place(world, "Entrance " + std::to_string(e.id), at, kDown);
+        if (e.onTop)
+            place(world, "Gate", at + vec3(0, 0, kCell / 2.0f), 0, "Gate " + std::to_string(e.id));
+        else
+            place(world, "Gate", at + vec3(kCell / 2.0f, 0, 0), 90.0f, "Gate " + std::to_string(e.id));
+        place(world, "Entrance " + std::to_string(e.id), at, flow);
     }
 
     // The exit left of the first row, fed by the turn platform at the foot of the first column and
     // flowing out to the left; its gate and the car parks beyond it.
-    constexpr float kLeft = 270.0f;
     vec3 exitAt{colX(0) - kCell, 0, rowZ(0)};
     place(world, "Exit Tile", exitAt, 0, "ExitTile");
     place(world, "Gate", exitAt + vec3(-kCell / 2.0f, 0, 0), 90.0f, "Exit Gate");
@@ -163,13 +173,14 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     // The camera over the floor and the exit beside it.
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
-    float left = exitAt.x, right = colX(plan.columns - 1);
-    float midX = (left + right) / 2.0f;
+    float left = exitAt.x, right = entranceX;
     float midZ = (rowZ(0) + entranceZ) / 2.0f;
     controller.setLimits({left - 30, rowZ(0) - 30}, {right + 20, entranceZ + 20}, 30.0f, 260.0f);
-    // Start with the whole width in view on a portrait screen.
-    controller.setCentre({midX, midZ});
-    controller.setViewHeight((right - left + 2 * kCell) * 16.0f / 9.0f);
+    // Start with the exit, the open floor and the nearer half of the zones in view on a portrait
+    // screen; the rest is a drag away.
+    float viewRight = colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1);
+    controller.setCentre({(left + viewRight) / 2.0f, midZ});
+    controller.setViewHeight((viewRight - left + 2 * kCell) * 16.0f / 9.0f);
     if (G::O) G::O->camera = cam.ref();
 
     // The floor controller comes last: it collects the tiles and the camera when it is created.

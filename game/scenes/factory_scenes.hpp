@@ -9,7 +9,7 @@ class World;
 // The layout of a factory floor scene.
 struct FactoryFloorPlan {
     std::string sceneName;
-    int columns = 10; // tiles across, from x = firstColumnX
+    int columns = 14; // tiles across, from x = firstColumnX
     float firstColumnX = -35.0f;
     int rows = 13; // tiles up, from z = 25
     float firstRowZ = 25.0f;

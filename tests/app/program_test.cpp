@@ -91,22 +91,22 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 }
 
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
-    // The second entrance's locked gate, on the offscreen 540 x 960 screen.
-    const std::string gate = "tap 180 188\nwait 1\n";
+    // The first entrance, on the offscreen 540 x 960 screen.
+    const std::string gate = "tap 90 188\nwait 1\n";
     write("lock.txt", "wait 3\n" + gate +
                           "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" +
                           "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" + gate);
     auto r = runProgram(headless("--script " + path("lock.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
-    // The gate opens only after both popups have played their hide animation.
+    // The gate popup opens only after both first popups have played their hide animation.
     size_t hidden = r.output.find("WindowFullscreenHide");
     ASSERT_NE(hidden, std::string::npos) << r.output;
     hidden = r.output.find("WindowFullscreenHide", hidden + 1);
     ASSERT_NE(hidden, std::string::npos) << r.output;
-    size_t gateOpened = r.output.find("ShowGateUnlock: 2");
+    size_t gateOpened = r.output.find("ShowGateUpgrade: 1");
     ASSERT_NE(gateOpened, std::string::npos) << r.output;
     EXPECT_GT(gateOpened, hidden);
-    EXPECT_EQ(r.output.find("ShowGateUnlock", gateOpened + 1), std::string::npos);
+    EXPECT_EQ(r.output.find("ShowGateUpgrade", gateOpened + 1), std::string::npos);
 }
 
 TEST_F(ProgramTest, ALineBuiltThroughTheMenuIsFoundAgainAfterARestart) {

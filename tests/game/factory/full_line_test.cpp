@@ -3,6 +3,7 @@
 // It runs in process rather than through the program's script runner: the line takes some forty
 // placements whose ghosts are put on tiles by coordinates, which taps at screen points could only
 // reach through the camera, and the checks read the player's rows and the live stations.
+#include "tests/game/factory/car_watch.hpp"
 #include "tests/game/factory/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
@@ -92,34 +93,6 @@ const std::vector<Piece> kLine = {
     {-1, BT::Cross, 0, 12, kDown},
 };
 
-// The price of a finished car of body 1 with suspension 1 and engine 1, by the rules of the stations
-// and the rows of Car_Parts: body parts and the chassis set their price stage by stage, the engine
-// and the stage-8 rows are added to the chassis, body and chassis are joined at the price factor,
-// final assembly adds the stage-10 rows, the scanner keeps the price.
-int expectedCarPrice(DataManager& design) {
-    auto last = [&](int stage, int car) {
-        int price = 1;
-        for (auto& r : design.GetTableData<DictTypes::Car_Parts>())
-            if (r->Stage == stage && r->Car == car) price = r->Price;
-        return price;
-    };
-    auto sum = [&](int stage, int car) {
-        int total = 0;
-        for (auto& r : design.GetTableData<DictTypes::Car_Parts>())
-            if (r->Stage == stage && r->Car == car) total += r->Price;
-        return total;
-    };
-    const int body = last(4, 1);
-    const int chassis = last(6, 1) + last(7, 1) + sum(8, 1);
-    double joined = body + chassis;
-    for (auto& f : design.GetTableData<DictTypes::Car_price_factor>())
-        if (f->body == 1 && f->suspention == 1 && f->motor == 1) {
-            joined *= f->coefficient / 100.0;
-            break;
-        }
-    return static_cast<int>(joined) + sum(10, 1);
-}
-
 TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit) {
     // First run on a fresh folder: the player database and the default line are made.
     ASSERT_TRUE(startGame());
@@ -156,49 +129,23 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
 
     // Watch the cars: every finished car by name with its price, and the labels the exit shows.
     DataManager& design = *G::O->Dictionary;
-    const int carPrice = expectedCarPrice(design);
-    std::map<std::string, int> finished;
-    std::vector<int> exitLabels;
-    std::vector<engine::Ref<FlyingCoin>> seenLabels;
-    BeltHandler* exitBuilding = nullptr;
-    for (BeltHandler* b : world->findObjectsOfType<BeltHandler>())
-        if (b->isExit) exitBuilding = b;
-    ASSERT_NE(exitBuilding, nullptr);
-    const glm::vec3 exitAt = exitBuilding->transform().position();
-    auto watch = [&](double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60.0)); i < n; ++i) {
-            world->tick();
-            for (auto& r : FactoryManager::beltItems)
-                if (BeltItem* it = r.get(); it && it->stage == 11)
-                    finished[it->gameObject().name()] = it->price;
-            for (FlyingCoin* c : world->findObjectsOfType<FlyingCoin>()) {
-                bool known = false;
-                for (auto& s : seenLabels)
-                    known = known || s.get() == c;
-                if (known) continue;
-                seenLabels.emplace_back(c);
-                glm::vec3 at = c->transform().position();
-                if (std::abs(at.x - exitAt.x) < 1.0f && std::abs(at.z - exitAt.z) < 1.0f)
-                    exitLabels.push_back(c->value);
-            }
-            std::erase_if(seenLabels, [](const engine::Ref<FlyingCoin>& r) { return !r; });
-        }
-    };
+    const int carPrice = expectedCarPrice(design, 1, false);
+    CarWatch cars(*world);
 
     engine::LogCapture log;
-    watch(300.0);
-    ASSERT_GE(finished.size(), 3u) << "cars finished in five minutes";
-    for (auto& [name, price] : finished)
-        EXPECT_EQ(price, carPrice) << name;
+    cars.run(300.0);
+    ASSERT_GE(cars.finished.size(), 3u) << "cars finished in five minutes";
+    for (auto& [name, car] : cars.finished)
+        EXPECT_EQ(car.price, carPrice) << name;
     // The exit sold each finished car that reached it at its price, raised by the manager's share.
-    const int sale = static_cast<int>(player().updateProfit(carPrice));
-    const auto sales = std::count(exitLabels.begin(), exitLabels.end(), sale);
-    EXPECT_GE(sales, static_cast<long>(finished.size()) - 1); // the last one may still be on its way
+    const auto sale = static_cast<std::int64_t>(player().updateProfit(carPrice));
+    EXPECT_GE(cars.labelsOf(sale),
+              static_cast<long>(cars.finished.size()) - 1); // the last one may still be on its way
     // Each station counted every run: the scanner one per finished car.
     for (int id : stations)
         EXPECT_GT(producedOf(id), 0) << "station " << id;
-    EXPECT_GE(producedOf(13), static_cast<int>(finished.size()) - 1);
-    EXPECT_LE(producedOf(13), static_cast<int>(finished.size()));
+    EXPECT_GE(producedOf(13), static_cast<int>(cars.finished.size()) - 1);
+    EXPECT_LE(producedOf(13), static_cast<int>(cars.finished.size()));
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 
     // A station that reaches its durability breaks on its next run ("Damage1"); the HUD's technician
@@ -208,7 +155,7 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     row->produced = welding->durability - 1;
     G::O->Metrics->UpdateRowData(row);
     const int damageSounds = audio->countEvents("playOneShot Damage1");
-    watch(30.0);
+    cars.run(30.0);
     EXPECT_EQ(audio->countEvents("playOneShot Damage1"), damageSounds + 1);
     EXPECT_TRUE(log.contains("questEvent typeValue = 8")); // the repair
     EXPECT_FALSE(welding->isBroken);
@@ -224,14 +171,14 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     EXPECT_EQ(press->productPrefab, "Sedan");
     WorkshopHandler* final = stationOf(10);
     for (int i = 0; i < 40 && !final->isWrongPart; ++i)
-        watch(5.0);
+        cars.run(5.0);
     ASSERT_TRUE(final->isWrongPart);
     std::string wrongCar;
     for (auto& r : FactoryManager::beltItems)
         if (BeltItem* it = r.get(); it && it->stage == 9 && it->bodyType == 2)
             wrongCar = it->gameObject().name();
     ASSERT_FALSE(wrongCar.empty());
-    watch(120.0);
+    cars.run(120.0);
     EXPECT_TRUE(final->isWrongPart);
 
     // Back to the hatchback; the player takes the sedans away (the wrong-part popup's button) and the
@@ -245,12 +192,12 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
             if (BeltItem* it = r.get(); it && it->bodyType == 2) sedans.push_back(it->gameObject().name());
         for (const std::string& name : sedans)
             FactoryManager::RemovePart(name);
-        watch(10.0);
+        cars.run(10.0);
     }
     EXPECT_FALSE(final->isWrongPart);
-    const std::size_t carsBefore = finished.size();
-    watch(120.0);
-    EXPECT_GT(finished.size(), carsBefore);
+    const std::size_t carsBefore = cars.finished.size();
+    cars.run(120.0);
+    EXPECT_GT(cars.finished.size(), carsBefore);
     for (int id : stations)
         EXPECT_FALSE(stationOf(id)->isOverloaded) << id;
 
@@ -266,7 +213,7 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     ASSERT_NE(build({-1, BT::Simple, 5, 6, kDown}), nullptr);
     WorkshopHandler* motorPress = stationOf(5);
     for (int i = 0; i < 40 && !motorPress->isOverloaded; ++i)
-        watch(5.0);
+        cars.run(5.0);
     ASSERT_TRUE(motorPress->isOverloaded);
     FactoryManager::FixOverloadedWorkshops(5);
     EXPECT_FALSE(motorPress->isOverloaded);
@@ -281,9 +228,9 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     ASSERT_NE(build({-1, BT::Simple, 5, 5, kLeft}), nullptr);
     ASSERT_NE(build({-1, BT::Simple, 6, 12, kRight}), nullptr);
     ASSERT_NE(build({7, BT::Simple, 6, 6, kDown}), nullptr);
-    const std::size_t carsBeforeRebuild = finished.size();
-    watch(150.0);
-    EXPECT_GT(finished.size(), carsBeforeRebuild);
+    const std::size_t carsBeforeRebuild = cars.finished.size();
+    cars.run(150.0);
+    EXPECT_GT(cars.finished.size(), carsBeforeRebuild);
     EXPECT_FALSE(motorPress->isOverloaded);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }

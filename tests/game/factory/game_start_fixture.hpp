@@ -142,6 +142,21 @@ protected:
         }
     }
 
+    // Entrance gates of the first factory, as bought, at a level; a gate already open is raised to it.
+    void openGates(const std::vector<int>& gates, int level = 1) {
+        SQLite::Database db((dir / "metrics.bytes").string(), SQLite::OPEN_READWRITE);
+        for (int gate : gates) {
+            SQLite::Statement up(db, "UPDATE entrance_gates SET level = ? WHERE factory = 0 AND gate_id = ?");
+            up.bind(1, level);
+            up.bind(2, gate);
+            if (up.exec() > 0) continue;
+            SQLite::Statement st(db, "INSERT INTO entrance_gates (level, factory, gate_id) VALUES (?, 0, ?)");
+            st.bind(1, level);
+            st.bind(2, gate);
+            ASSERT_EQ(st.exec(), 1);
+        }
+    }
+
     FactoryManager& floor() { return *FactoryManager::Find(*world); }
     PlayerData& player() { return *G::O->PlayerData; }
     std::int64_t money() { return static_cast<std::int64_t>(player().money); }

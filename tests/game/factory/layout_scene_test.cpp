@@ -67,8 +67,8 @@ TEST_F(LayoutSceneTest, BothFactoriesHaveTheirFloorZonesEntrancesExitAndCamera) 
             EXPECT_TRUE(positions.insert({static_cast<int>(p.x), static_cast<int>(p.z)}).second)
                 << "two tiles at " << p.x << ", " << p.z;
         }
-        // Three locked zones of 20, 16 and 16 tiles, none on the default line's column or under an
-        // entrance.
+        // Three locked zones of 40, 32 and 32 tiles on the eight columns at the right, none on the
+        // default line's column or under the first entrance.
         std::set<int> zones;
         for (auto* z : world->findObjectsOfType<ZoneRemover>())
             zones.insert(z->zoneID);
@@ -79,9 +79,9 @@ TEST_F(LayoutSceneTest, BothFactoriesHaveTheirFloorZonesEntrancesExitAndCamera) 
             glm::vec3 p = f->transform().position();
             EXPECT_GT(p.x, 5.0f) << p.z;
         }
-        EXPECT_EQ(lockedTiles, (std::map<int, int>{{1, 20}, {2, 16}, {3, 16}}));
-        // Entrances: metal bricks, threads, plastic, above the top row facing down; only the first
-        // is open on a fresh factory.
+        EXPECT_EQ(lockedTiles, (std::map<int, int>{{1, 40}, {2, 32}, {3, 32}}));
+        // Entrances: metal bricks above the first column facing down, threads and plastic beside the
+        // right edge facing left; only the first is open on a fresh factory.
         std::vector<int> types;
         for (auto* s : world->findObjectsOfType<Spawner>())
             types.push_back(static_cast<int>(s->itemType));
@@ -94,7 +94,12 @@ TEST_F(LayoutSceneTest, BothFactoriesHaveTheirFloorZonesEntrancesExitAndCamera) 
                 EXPECT_TRUE(b->cellSnapper);
                 EXPECT_EQ(b->entranceIsLocked, b->entranceID != 1);
                 EXPECT_TRUE(b->startingBelt);
-                EXPECT_FLOAT_EQ(b->transform().position().z, 155.0f);
+                const glm::vec3 at = b->transform().position();
+                const glm::vec3 expected = b->entranceID == 1
+                                               ? glm::vec3(-35.0f, 0.0f, 155.0f)
+                                               : glm::vec3(-35.0f + 10.0f * static_cast<float>(plan.columns),
+                                                           0.0f, b->entranceID == 2 ? 115.0f : 85.0f);
+                EXPECT_LT(glm::distance(at, expected), 0.01f) << b->entranceID;
             }
             if (b->isExit) {
                 ++exits;
