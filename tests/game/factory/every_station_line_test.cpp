@@ -24,21 +24,6 @@ protected:
     // --data-dir.
     EveryStationLineTest()
         : GameStartFixture(fs::path(CF_DATA_OUT).parent_path() / "every_station_line_data", true) {}
-
-    int producedOf(int dictID) {
-        WorkshopHandler* w = stationOf(dictID);
-        if (!w) return -1;
-        auto row = player().GetBuilding(w->UID);
-        return row ? row->produced : -1;
-    }
-    // What the body press makes, as its research window sets it.
-    void pressBody(int body) {
-        WorkshopHandler* press = stationOf(1);
-        auto row = player().GetBuilding(press->UID);
-        row->product_dict_id = body;
-        G::O->Metrics->UpdateRowData(row);
-        FactoryManager::UpdateWorkshopLevel(1, press->UID);
-    }
 };
 
 // The line on the first factory's 14 x 13 tiles (column 0 on the left, row 0 at the bottom): belts by
@@ -150,9 +135,7 @@ TEST_F(EveryStationLineTest, CarsOfEveryBodyKindGetSeatsAndAConsoleAndAreSold) {
     openGates({1, 2, 3});
 
     ASSERT_TRUE(startGame());
-    // The default line goes: this line takes its tiles.
-    for (int row : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-        demolish(0, row);
+    clearDefaultLine();
     for (const Piece& p : everyStationLine())
         ASSERT_NE(build(p), nullptr);
     for (int id = 1; id <= 15; ++id) {

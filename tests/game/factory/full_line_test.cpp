@@ -8,11 +8,9 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
-#include "game/core/dict_types.hpp"
 #include "game/factory/belt_item.hpp"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,13 +26,6 @@ protected:
     // Kept after the run (cleared at the next), so the built line can be opened in the program with
     // --data-dir.
     FullLineTest() : GameStartFixture(fs::path(CF_DATA_OUT).parent_path() / "full_line_data", true) {}
-
-    int producedOf(int dictID) {
-        WorkshopHandler* w = stationOf(dictID);
-        if (!w) return -1;
-        auto row = player().GetBuilding(w->UID);
-        return row ? row->produced : -1;
-    }
 };
 
 // The line, on the first factory with its three zones opened (columns 0..9; row 12 lies under the
@@ -102,9 +93,7 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
 
     ASSERT_TRUE(startGame());
     ASSERT_EQ(money(), kGrantedMoney);
-    // The default line goes: this line takes its tiles.
-    for (int row : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-        demolish(0, row);
+    clearDefaultLine();
     for (const Piece& p : kLine)
         ASSERT_NE(build(p), nullptr);
     // An elevator bought from the menu spans five tiles of column 9: it holds its middle and end
@@ -163,12 +152,8 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
 
     // The body press switched to the sedan through its buildings row: a sedan needs seats, so final
     // assembly refuses it (wrong part) and the line backs up.
-    WorkshopHandler* press = stationOf(1);
-    auto pressRow = player().GetBuilding(press->UID);
-    pressRow->product_dict_id = 2;
-    G::O->Metrics->UpdateRowData(pressRow);
-    FactoryManager::UpdateWorkshopLevel(1, press->UID);
-    EXPECT_EQ(press->productPrefab, "Sedan");
+    pressBody(2);
+    EXPECT_EQ(stationOf(1)->productPrefab, "Sedan");
     WorkshopHandler* final = stationOf(10);
     for (int i = 0; i < 40 && !final->isWrongPart; ++i)
         cars.run(5.0);
@@ -183,9 +168,7 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
 
     // Back to the hatchback; the player takes the sedans away (the wrong-part popup's button) and the
     // line runs again.
-    pressRow->product_dict_id = 1;
-    G::O->Metrics->UpdateRowData(pressRow);
-    FactoryManager::UpdateWorkshopLevel(1, press->UID);
+    pressBody(1);
     for (int round = 0; round < 10; ++round) {
         std::vector<std::string> sedans;
         for (auto& r : FactoryManager::beltItems)

@@ -9,6 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/ui/events.hpp"
+#include "game/core/data_manager.hpp"
 #include "game/core/global.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/cell_snapper.hpp"
@@ -207,6 +208,31 @@ protected:
                               << p.row;
         EXPECT_FALSE(FactoryManager::inConstructionMode);
         return b;
+    }
+
+    // The default line goes: a test line takes its tiles.
+    void clearDefaultLine() {
+        for (int row : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+            demolish(0, row);
+    }
+
+    // The runs counted in the buildings row of the placed station of a kind; -1 without one.
+    int producedOf(int dictID) {
+        WorkshopHandler* w = stationOf(dictID);
+        if (!w) return -1;
+        auto row = player().GetBuilding(w->UID);
+        return row ? row->produced : -1;
+    }
+
+    // What the body press makes, as its research window sets it.
+    void pressBody(int body) {
+        WorkshopHandler* press = stationOf(1);
+        ASSERT_NE(press, nullptr);
+        auto row = player().GetBuilding(press->UID);
+        ASSERT_NE(row, nullptr);
+        row->product_dict_id = body;
+        G::O->Metrics->UpdateRowData(row);
+        FactoryManager::UpdateWorkshopLevel(1, press->UID);
     }
 
     WorkshopHandler* stationOf(int dictID) {
