@@ -33,8 +33,8 @@ struct Zone {
 
 // The open floor is the six columns on the left, where the default line runs down the first
 // column; the three zones open the eight on the right, bottom to top. With them open the floor holds
-// a line of every station kind.
-constexpr int kZonedColumns = 14;
+// a line of every station kind. The columns count from the left of the first factory's floor.
+const int kZonedColumns = FactoryFloorPlan{}.columns;
 const Zone kZones[] = {
     {1, 6, 13, 0, 4},
     {2, 6, 13, 5, 8},
@@ -173,9 +173,9 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     // The camera over the floor and the exit beside it.
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
-    float left = exitAt.x, right = entranceX;
+    float left = exitAt.x;
     float midZ = (rowZ(0) + entranceZ) / 2.0f;
-    controller.setLimits({left - 30, rowZ(0) - 30}, {right + 20, entranceZ + 20}, 30.0f, 260.0f);
+    controller.setLimits({left - 30, rowZ(0) - 30}, {entranceX + 20, entranceZ + 20}, 30.0f, 260.0f);
     // Start with the exit, the open floor and the nearer half of the zones in view on a portrait
     // screen; the rest is a drag away.
     float viewRight = colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1);
