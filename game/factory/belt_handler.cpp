@@ -4,13 +4,12 @@
 #include "engine/core/world.hpp"
 #include "engine/math/angles.hpp"
 #include "engine/platform/random.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
-#include "game/factory/factory_access.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/gate_controller.hpp"
 #include "game/factory/spacing.hpp"
-#include "game/parking/parking_manager.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 
@@ -172,7 +171,6 @@ void BeltHandler::start() {
     else if (beltType == TCross)
         TCrossPointsNew();
     if (!factoryManager) factoryManager = findFactoryManager(world());
-    if (::FactoryManager* fm = factoryManager.get()) popupGUI = fm->popupGUI;
 }
 
 void BeltHandler::update() {
@@ -529,9 +527,7 @@ void BeltHandler::SellAtExit(BeltItem& item) {
         if (++stage910Counter >= 10) {
             stage910Counter = 0;
             item.price = 0;
-            PopupGUI* popup = popupGUI.get();
-            if (!popup && G::O) popup = G::O->popupGUI.get();
-            factory_access::showDefectiveNotification(popup);
+            GameEvents::popupRequested.invoke(&gameObject(), popup_request::DefectiveNotification{});
         }
     }
     const int stage = item.stage;
@@ -544,10 +540,10 @@ void BeltHandler::SellAtExit(BeltItem& item) {
     const int salePercent = settings() ? settings()->salePercent : 10;
 
     // With no car park active the car is sold like any other item.
-    ParkingManager* parking = ParkingManager::Active(world());
-    if (stage == 11 && draw > salePercent && item.price != 0 && parking) {
-        ParkingManager::AddCar(item.gameObject());
-    } else {
+    CarHandover handover{&item.gameObject()};
+    if (stage == 11 && draw > salePercent && item.price != 0)
+        GameEvents::finishedCarAtExit.invoke(&gameObject(), handover);
+    if (!handover.taken) {
         std::int64_t price = player ? player->updateProfit(item.price) : item.price;
         ::FactoryManager::ShowFlyingCoin(world(), transform().position() + glm::vec3(0.0f, 7.0f, 0.0f), price,
                                          false);

@@ -5,6 +5,7 @@
 #include "engine/input/touch_camera_controller.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
@@ -15,7 +16,6 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/spawner.hpp"
 #include "game/factory/workshop_handler.hpp"
-#include "game/gui/main_gui.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/geometric.hpp>
@@ -41,8 +41,8 @@ void playSound(const std::string& name) {
         if (auto* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot(name);
 }
 
-void setMode(FactoryManager& fm, MainGUI::GUIMode mode) {
-    if (MainGUI* hud = fm.mainGUI.get()) hud->SetGUIMode(mode);
+void setMode(FactoryManager& fm, HudMode mode) {
+    GameEvents::hudModeRequested.invoke(&fm.gameObject(), mode);
 }
 
 // The tagged object a hit belongs to: the hit object or its nearest tagged ancestor.
@@ -293,7 +293,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
     if (templ.empty()) return;
 
     inConstructionMode = true;
-    setMode(*this, MainGUI::GUIMode::Construction);
+    setMode(*this, HudMode::Construction);
     engine::GameObject& ghost = w.instantiate(templ);
     currentBelt = &ghost;
     // The camera's own screen: the offscreen frame of a headless run may differ from the window's.
@@ -323,7 +323,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
         w.destroy(ghost);
         currentBelt.reset();
         inConstructionMode = false;
-        setMode(*this, MainGUI::GUIMode::Main);
+        setMode(*this, HudMode::Main);
         return;
     }
     belt->SetSelectedOnOffPublic(true);
@@ -332,7 +332,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
     if (CellSnapper* tile = NearestFreeTile(ghost.transform().position())) PutGhostOn(*tile);
     UpdateCurrentBeltPlacementHighlight();
     if (dictID > 0)
-        if (MainGUI* hud = mainGUI.get()) hud->ShowWorkshopName(dictID);
+        GameEvents::workshopNameShown.invoke(&gameObject(), dictID);
 }
 
 // ---------------------------------------------------------------- confirming and cancelling
@@ -394,7 +394,7 @@ void FactoryManager::Build() {
     if (id == 4)
         if (WorkshopHandler* w = belt->AsWorkshop()) w->UpdateLevelData();
     SaveGame();
-    setMode(*this, MainGUI::GUIMode::Main);
+    setMode(*this, HudMode::Main);
 }
 
 void FactoryManager::Cancel() {
@@ -433,11 +433,11 @@ void FactoryManager::Cancel() {
         selectedBeltHandlers.clear();
         inConstructionMode = inMovingMode = inDeconstructionMode = false;
         setTouchCamera(*this, true);
-        setMode(*this, MainGUI::GUIMode::Main);
+        setMode(*this, HudMode::Main);
         return;
     }
     inConstructionMode = inMovingMode = inDeconstructionMode = false;
-    setMode(*this, MainGUI::GUIMode::Main);
+    setMode(*this, HudMode::Main);
 }
 
 // ---------------------------------------------------------------- moving and demolishing
@@ -451,7 +451,7 @@ void FactoryManager::MoveBuilding() {
     const std::string templ = stationTemplate(world(), station->dictID, true);
     if (templ.empty()) return;
 
-    setMode(*this, MainGUI::GUIMode::Construction);
+    setMode(*this, HudMode::Construction);
     inConstructionMode = inMovingMode = true;
     externalButtonWasPressed = true;
     delay = kButtonGuardSeconds;
@@ -472,7 +472,7 @@ void FactoryManager::MoveBuilding() {
     }
     if (CellSnapper* tile = NearestFreeTile(movingStartPosition)) PutGhostOn(*tile);
     UpdateCurrentBeltPlacementHighlight();
-    if (MainGUI* hud = mainGUI.get()) hud->ShowWorkshopName(movingBuildingID);
+    GameEvents::workshopNameShown.invoke(&gameObject(), movingBuildingID);
 }
 
 void FactoryManager::RemoveBuilding() {
@@ -501,7 +501,7 @@ void FactoryManager::RemoveBuilding() {
     RemoveBeltsToBuild();
     if (!inMovingMode) {
         playSound("Demolition");
-        setMode(*this, MainGUI::GUIMode::Main);
+        setMode(*this, HudMode::Main);
         SaveGame();
     }
 }
@@ -528,9 +528,8 @@ void FactoryManager::MultipleSelectionCheck() {
             inDeconstructionMode = true;
             Deselect();
             RemoveBeltsToBuild();
-            setMode(*this, MainGUI::GUIMode::MassDelete);
-            if (MainGUI* hud = mainGUI.get())
-                setLabel(hud->objectsSelectedValue.get(), std::to_string(selectedBeltHandlers.size()));
+            setMode(*this, HudMode::MassDelete);
+            GameEvents::selectionCountChanged.invoke(&gameObject(), static_cast<int>(selectedBeltHandlers.size()));
         }
     }
     if (!inDeconstructionMode || dragging) return;
@@ -559,8 +558,7 @@ void FactoryManager::MultipleSelectionCheck() {
             selectedBeltHandlers.emplace_back(b);
             b->SetSelectedOnOffPublic(true);
         }
-        if (MainGUI* hud = mainGUI.get())
-            setLabel(hud->objectsSelectedValue.get(), std::to_string(selectedBeltHandlers.size()));
+        GameEvents::selectionCountChanged.invoke(&gameObject(), static_cast<int>(selectedBeltHandlers.size()));
     }
     lastClickedObject = picked;
     multipleSelectionButtonReleased = false;
@@ -586,10 +584,8 @@ void FactoryManager::OnShowBuildButtons() {
     if (inConstructionMode) return;
     RemoveBeltsToBuild();
     Deselect();
-    if (MainGUI* hud = mainGUI.get()) {
-        hud->onConstructionClick();
-        hud->SetGUIMode(MainGUI::GUIMode::Main);
-    }
+    GameEvents::constructionRequested.invoke(&gameObject());
+    setMode(*this, HudMode::Main);
 }
 
 void FactoryManager::OnBuild() {
@@ -618,10 +614,8 @@ void FactoryManager::RemoveBudkaSelection() {
     if (!fm) return;
     fm->RemoveBeltsToBuild();
     fm->Deselect();
-    if (MainGUI* hud = fm->mainGUI.get()) {
-        hud->SetGUIMode(MainGUI::GUIMode::Main);
-        hud->HideWorkshopName();
-    }
+    setMode(*fm, HudMode::Main);
+    GameEvents::workshopNameHidden.invoke(&fm->gameObject());
 }
 
 // ---------------------------------------------------------------- demolition of one building

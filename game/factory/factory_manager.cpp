@@ -9,6 +9,7 @@
 #include "engine/render/world_visuals.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
@@ -18,8 +19,6 @@
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/layout_save.hpp"
 #include "game/factory/spawner.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 
@@ -95,6 +94,14 @@ void removeItem(BeltItem& item) {
 
 // ---------------------------------------------------------------- creation
 
+void FactoryManager::requestPopup(const PopupRequest& request) {
+    GameEvents::popupRequested.invoke(&gameObject(), request);
+}
+
+void FactoryManager::requestHudMode(HudMode mode) {
+    GameEvents::hudModeRequested.invoke(&gameObject(), mode);
+}
+
 FactoryManager* FactoryManager::Find(engine::World& world) {
     return world.findObjectOfType<FactoryManager>();
 }
@@ -127,10 +134,14 @@ void FactoryManager::onCreated() {
 }
 
 void FactoryManager::start() {
-    if (!mainGUI && G::O) mainGUI = G::O->mainGUI;
-    if (!popupGUI && G::O) popupGUI = G::O->popupGUI;
+    scrapDrop_ = GameEvents::scrapDropRequested.subscribe([this] { GenerateGarbage(); });
+    coinPile_ = GameEvents::coinPileRequested.subscribe([this] { GenerateRewardedPileOfCoins(); });
     LoadGame();
-    if (PlayerData* p = player()) p->FactorySceneStarted(this);
+    if (PlayerData* p = player()) {
+        p->FactorySceneStarted(gameObject());
+        for (int zone : p->takeZonesToRestore())
+            OpenZone(zone);
+    }
     UpdateBrand();
     if (G::O && G::O->Metrics) {
         try {
@@ -281,7 +292,7 @@ void FactoryManager::HandleTap(engine::GameObject& hitObject) {
     if (hit->compareTag("ZoneLocker")) {
         if (anyMode()) return;
         if (auto* zr = hit->getComponentInChildren<ZoneRemover>(true))
-            if (auto* popup = popupGUI.get()) popup->ShowZoneUnlock(zr->zoneID);
+            requestPopup(popup_request::ZoneUnlock{zr->zoneID});
         return;
     }
     if (hit->compareTag("Floor")) {
@@ -305,8 +316,6 @@ void FactoryManager::Deselect() {
 }
 
 void FactoryManager::TapBuilding(BeltHandler& b) {
-    MainGUI* hud = mainGUI.get();
-    PopupGUI* popup = popupGUI.get();
     if (b.isSelected) {
         if (!b.isPlaced) {
             engine::GameObject* tapped = &b.gameObject();
@@ -318,7 +327,7 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         Deselect();
         b.SetSelectedOnOff(false);
         RemoveBeltsToBuild();
-        if (hud) hud->SetGUIMode(MainGUI::GUIMode::Main);
+        requestHudMode(HudMode::Main);
         return;
     }
     if (b.entranceID != -1) {
@@ -330,16 +339,14 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         int gateType = spawner ? static_cast<int>(spawner->itemType) : 0;
         bool connected = std::any_of(b.adjacentInput.begin(), b.adjacentInput.end(),
                                      [](const engine::Ref<BeltHandler>& n) { return static_cast<bool>(n); });
-        if ((b.entranceIsLocked || connected) && popup) popup->ShowGateUpgrade(b.entranceID, gateType);
+        if (b.entranceIsLocked || connected) requestPopup(popup_request::GateUpgrade{b.entranceID, gateType});
     }
     playSound("Button");
     if (b.entranceID != -1 && b.entranceIsLocked) return;
     engine::Ref<BeltHandler> self(&b);
     Deselect();
-    if (hud) {
-        hud->SetGUIMode(MainGUI::GUIMode::Modification);
-        if (b.entranceID != -1) hud->SetGUIMode(MainGUI::GUIMode::Main);
-    }
+    requestHudMode(HudMode::Modification);
+    if (b.entranceID != -1) requestHudMode(HudMode::Main);
     if (!self) return;
     selectedObject = self;
     b.SetSelectedOnOff(true);
@@ -362,22 +369,22 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         if (BeltHandler* s1 = BeltHandler::AsBelt(b.submodule1)) DrawBeltsToBuild(*s1, true);
         if (BeltHandler* s2 = BeltHandler::AsBelt(b.submodule2)) DrawBeltsToBuild(*s2, true);
     }
-    if (b.dictID != 0 && popup) {
+    if (b.dictID != 0) {
         if (b.isOverloaded)
-            popup->ShowWorkshopOverloaded(b.UID);
+            requestPopup(popup_request::WorkshopOverloaded{b.UID});
         else if (b.isWrongPart)
-            popup->ShowWorkshopWrongPart(b.UID, b.wrongPartName);
+            requestPopup(popup_request::WorkshopWrongPart{b.UID, b.wrongPartName});
         else
-            popup->ShowWorkshopPopup(b.UID);
+            requestPopup(popup_request::Workshop{b.UID});
     }
-    if (b.isBroken && hud) hud->SetGUIMode(MainGUI::GUIMode::Main);
+    if (b.isBroken) requestHudMode(HudMode::Main);
 }
 
 void FactoryManager::BuySuggestion(BeltHandler& b) {
     const int price = G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
     PlayerData* p = player();
     if (p && p->money < price) {
-        if (auto* popup = popupGUI.get()) popup->ShowNoMoney();
+        requestPopup(popup_request::NoMoney{});
         return;
     }
     if (TutorialGameplayController::tutorialInGameStep == 2) {
@@ -403,7 +410,7 @@ void FactoryManager::BuySuggestion(BeltHandler& b) {
     std::erase_if(beltsToBuild,
                   [bought](const engine::Ref<engine::GameObject>& o) { return o.get() == bought; });
     RemoveBeltsToBuild();
-    if (auto* hud = mainGUI.get()) hud->SetGUIMode(MainGUI::GUIMode::Main);
+    requestHudMode(HudMode::Main);
     SaveGame();
 }
 

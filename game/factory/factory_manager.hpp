@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
 #include "game/factory/belt_handler.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/vorn_behavior.hpp"
 #include "game/factory/highlight_effect.hpp"
 
@@ -19,8 +21,6 @@ class BeltHandler;
 class BeltItem;
 class CellSnapper;
 class WorkshopHandler;
-class MainGUI;
-class PopupGUI;
 namespace engine {
 class TouchCameraController;
 class WorldText;
@@ -52,8 +52,6 @@ public:
     engine::Ref<engine::TouchCameraController> touchInput;
     bool isClicked = false;
     bool externalButtonWasPressed = false;
-    engine::Ref<MainGUI> mainGUI;
-    engine::Ref<PopupGUI> popupGUI;
     float delay = 0.0f;
     engine::Ref<engine::GameObject> camera;
     engine::Ref<BeltHandler> selectedObject;
@@ -203,9 +201,13 @@ private:
     void MoveGhostTo(engine::GameObject& tile);
     void Deselect();
     glm::vec2 screenSize() const;
+    void requestPopup(const PopupRequest& request);
+    void requestHudMode(HudMode mode);
 
     bool pressOnUi_ = false;
     int stateSection_ = 0;
+    engine::Subscription scrapDrop_;
+    engine::Subscription coinPile_;
 };
 
 // The floating money label of the templates "Flying Coin" and "Flying Coin Red".

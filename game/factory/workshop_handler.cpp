@@ -4,12 +4,12 @@
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/station_levels.hpp"
-#include "game/gui/main_gui.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/geometric.hpp>
@@ -18,20 +18,6 @@
 #include <cmath>
 
 namespace {
-
-// The damaged alerts of the HUD. A failing alert must not end the run that raised it, which would
-// leave the station busy for good.
-template <class Hud = MainGUI> void showDamagedAlert(Hud* hud, int dictID) {
-    if constexpr (requires { hud->ShowDamagedAlert(dictID); })
-        if (hud)
-            engine::World::guarded("ShowDamagedAlert", &hud->gameObject(),
-                                   [&] { hud->ShowDamagedAlert(dictID); });
-}
-template <class Hud = MainGUI> void hideDamagedAlert(Hud* hud) {
-    if constexpr (requires { hud->HideDamagedAlert(); })
-        if (hud)
-            engine::World::guarded("HideDamagedAlert", &hud->gameObject(), [&] { hud->HideDamagedAlert(); });
-}
 
 PlayerData* playerData() {
     return G::O ? G::O->PlayerData.get() : nullptr;
@@ -79,7 +65,6 @@ int WorkshopHandler::sumPartPrices(int car, int stage, bool anyCar) {
 // Creation and destruction
 
 void WorkshopHandler::AdditionalAwakeActions() {
-    if (G::O) mainGUI = G::O->mainGUI;
     if (dictID == 2 || dictID == 13) EnableDisableSecondaryManipulators(false);
     FactoryManager::workshopHandlers.push_back(ref<WorkshopHandler>());
     if (dictID != 0) PerformWithDelay(1.0f, [this] { DurabilityCheck(0); });
@@ -517,7 +502,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
         isBroken = false;
         if (engine::GameObject* sign = brokenSign.get()) {
             sign->setActive(false);
-            hideDamagedAlert(mainGUI.get());
+            GameEvents::stationRepaired.invoke(&gameObject());
         }
         for (auto* s : subs)
             if (s) s->isBroken = false;
@@ -530,7 +515,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
         sign->setActive(true);
         if (G::O)
             if (auto* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot("Damage1");
-        showDamagedAlert(mainGUI.get(), dictID);
+        GameEvents::stationDamaged.invoke(&gameObject(), dictID);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 #include <memory>
@@ -28,7 +30,7 @@ public:
 // engine::Text or a UITextTarget).
 class MainGUI : public VornBehavior {
 public:
-    enum class GUIMode { Main = 0, Construction = 1, Modification = 2, MassDelete = 3 };
+    using GUIMode = HudMode;
     static const char* modeName(GUIMode mode);
 
     GUIMode currentMode = GUIMode::Main;
@@ -112,6 +114,9 @@ protected:
     void update() override;
 
 private:
+    // The notices of the player state, the calendar and the floor, from this HUD's first frame on.
+    void subscribe();
+    std::vector<engine::Subscription> subscriptions_;
     // Repairs every broken placed station of the snapshot for the technician's fee.
     void RepairBrokenStations();
     static std::vector<engine::Ref<WorkshopHandler>> brokenStations(engine::World& world);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/vorn_behavior.hpp"
@@ -83,6 +84,10 @@ public:
     virtual void ShowWorkshopOverloaded(int buildingID);
     virtual void ShowDefectiveNotification();
     virtual void ShowParkingFull();
+    // The welcome-back offer of the player state's template.
+    void ShowIdleBonus(int minutesAway);
+    // The detail popup of a completed quest of the legacy chain, from the player state's template.
+    void ShowLegacyQuestCompleted(int questID, int sortID, int place);
 
     // The store window's template for a rectangle of that height-to-width ratio.
     const engine::TemplateRef& storeTemplateFor(float heightToWidth) const {
@@ -96,6 +101,10 @@ protected:
     void onDisable() override;
 
 private:
+    // The requests of the player state, the calendar and the floor, from this manager's first frame.
+    void subscribe();
+    engine::Subscription newspaperRequested_;
+    engine::Subscription popupRequested_;
     // Instantiates the template under the container (local position 0, scale 1) and returns its
     // window, with popupGUI set; animation type 3 unless told otherwise.
     PopupController* open(const engine::TemplateRef& prefab, engine::GameObject* container);

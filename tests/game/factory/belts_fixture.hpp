@@ -8,7 +8,8 @@
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/spacing.hpp"
-#include "game/parking/parking_manager.hpp"
+#include "engine/core/event.hpp"
+#include "game/core/game_events.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -19,11 +20,18 @@
 
 namespace belts_test {
 
-// A car park that keeps what it is given.
-class RecordingParking : public ParkingManager {
+// Stands in for an active car park: it takes every finished car the exit hands over.
+class RecordingParking {
 public:
     std::vector<std::string> parked;
-    void AddCarToParking(engine::GameObject& car) override { parked.push_back(car.name()); }
+    RecordingParking()
+        : subscription_(GameEvents::finishedCarAtExit.subscribe([this](CarHandover& handover) {
+              handover.taken = true;
+              parked.push_back(handover.car->name());
+          })) {}
+
+private:
+    engine::Subscription subscription_;
 };
 
 // A world with the global registry (settings only) and helpers that lay buildings on the floor.

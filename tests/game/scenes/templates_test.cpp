@@ -1,4 +1,4 @@
-#include "floor_fixture.hpp"
+#include "tests/game/templates/floor_fixture.hpp"
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/state_report.hpp"
