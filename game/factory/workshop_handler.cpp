@@ -19,6 +19,12 @@
 
 namespace {
 
+// The scene's HUD, looked up when an alert is raised: a station loaded from the saved layout is
+// created before the HUD of its scene has started.
+MainGUI* sceneHud() {
+    return G::O ? G::O->mainGUI.get() : nullptr;
+}
+
 // The damaged alerts of the HUD. A failing alert must not end the run that raised it, which would
 // leave the station busy for good.
 template <class Hud = MainGUI> void showDamagedAlert(Hud* hud, int dictID) {
@@ -79,7 +85,6 @@ int WorkshopHandler::sumPartPrices(int car, int stage, bool anyCar) {
 // Creation and destruction
 
 void WorkshopHandler::AdditionalAwakeActions() {
-    if (G::O) mainGUI = G::O->mainGUI;
     if (dictID == 2 || dictID == 13) EnableDisableSecondaryManipulators(false);
     FactoryManager::workshopHandlers.push_back(ref<WorkshopHandler>());
     if (dictID != 0) PerformWithDelay(1.0f, [this] { DurabilityCheck(0); });
@@ -517,7 +522,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
         isBroken = false;
         if (engine::GameObject* sign = brokenSign.get()) {
             sign->setActive(false);
-            hideDamagedAlert(mainGUI.get());
+            hideDamagedAlert(sceneHud());
         }
         for (auto* s : subs)
             if (s) s->isBroken = false;
@@ -530,7 +535,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
         sign->setActive(true);
         if (G::O)
             if (auto* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot("Damage1");
-        showDamagedAlert(mainGUI.get(), dictID);
+        showDamagedAlert(sceneHud(), dictID);
     }
 }
 
