@@ -391,8 +391,8 @@ void FactoryManager::Build() {
             if (BeltHandler* s = BeltHandler::AsBelt(belt->submodule1))
                 s->CheckPositionAndActivateBeltPublic();
     }
-    if (id == 4)
-        if (WorkshopHandler* w = belt->AsWorkshop()) w->UpdateLevelData();
+    // The level values of SetMaxItemID reach placed stations only, which the ghost was not yet.
+    if (WorkshopHandler* w = belt->AsWorkshop()) w->UpdateLevelData();
     SaveGame();
     setMode(*this, HudMode::Main);
 }

@@ -70,11 +70,7 @@ template <class F> void forEachStation(F&& f) {
 
 void clearOverload([[maybe_unused]] BeltHandler& b) {
 #ifdef CF_HAVE_WORKSHOP_HANDLER
-    if (auto* w = b.AsWorkshop()) {
-        w->SetIsOverloaded(false);
-        // Clearing the overload also clears the break: a worn-out station must stay broken.
-        w->DurabilityCheck(0);
-    }
+    if (auto* w = b.AsWorkshop()) w->SetIsOverloaded(false);
 #endif
 }
 

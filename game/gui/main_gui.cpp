@@ -398,6 +398,16 @@ std::vector<engine::Ref<WorkshopHandler>> MainGUI::brokenStations(engine::World&
     return out;
 }
 
+std::vector<engine::Ref<WorkshopHandler>> MainGUI::wornStations(engine::World& world) {
+    std::vector<engine::Ref<WorkshopHandler>> out;
+    PlayerData* pd = playerData();
+    if (!pd) return out;
+    for (const auto& ref : brokenStations(world))
+        if (WorkshopHandler* w = ref.get())
+            if (auto row = pd->GetBuilding(w->UID); row && row->produced >= w->durability) out.push_back(ref);
+    return out;
+}
+
 void MainGUI::ShowDamagedAlert(int workshopDictID) {
     setShown(brokenAlert, true);
     isAlertShowed = true;
@@ -455,8 +465,8 @@ void MainGUI::HideRepairedAlert() {
     setShown(repairedAlert, false);
     isAlertShowed = false;
     repairInProgress = false;
-    // Stations that broke during the repair's two seconds get their own repair now.
-    const auto still = brokenStations(world());
+    // Stations that wore out during the repair's two seconds get their own repair now.
+    const auto still = wornStations(world());
     if (!still.empty())
         if (WorkshopHandler* w = still.front().get()) ShowDamagedAlert(w->dictID);
 }

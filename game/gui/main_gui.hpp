@@ -120,6 +120,9 @@ private:
     // Repairs every broken placed station of the snapshot for the technician's fee.
     void RepairBrokenStations();
     static std::vector<engine::Ref<WorkshopHandler>> brokenStations(engine::World& world);
+    // The broken stations whose run count is at their durability: an overload breaks a station
+    // too, but a repair cannot clear it.
+    static std::vector<engine::Ref<WorkshopHandler>> wornStations(engine::World& world);
     bool repairing_ = false;
 };
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -34,6 +37,36 @@ Run runProgram(const std::string& args) {
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// One quest event of a run's log.
+struct QuestEvent {
+    int stage = 0;
+    long long number = 0;
+    int type = 0;
+};
+
+// The quest events a run logged, in order: each is a block of lines that ends with its type.
+std::vector<QuestEvent> questEvents(const std::string& output) {
+    auto valueAfter = [](const std::string& line, const std::string& key) -> std::optional<long long> {
+        const size_t at = line.find(key);
+        if (at == std::string::npos) return std::nullopt;
+        return std::stoll(line.substr(at + key.size()));
+    };
+    std::vector<QuestEvent> out;
+    QuestEvent e;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (auto v = valueAfter(line, "questEvent stageValue = ")) {
+            e = QuestEvent{static_cast<int>(*v), 0, 0};
+        } else if (auto v = valueAfter(line, "questEvent numberValue = ")) {
+            e.number = *v;
+        } else if (auto v = valueAfter(line, "questEvent typeValue = ")) {
+            e.type = static_cast<int>(*v);
+            out.push_back(e);
+        }
+    }
+    return out;
 }
 
 struct ProgramTest : ::testing::Test {
@@ -154,6 +187,94 @@ TEST_F(ProgramTest, ALineBuiltThroughTheMenuIsFoundAgainAfterARestart) {
     EXPECT_EQ(layoutAgain, layout);
     EXPECT_EQ(stationsAgain, stations);
     EXPECT_NE(r.output.find("checkForDouble True"), std::string::npos);
+}
+
+TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnicianRepairsIt) {
+    constexpr int kIncome = 1, kStageReached = 2, kRepair = 8;
+    constexpr long long kRepairFee = 100; // the technician's fee for a kind with one station
+    constexpr int kBody = 1;              // the stage the press makes
+    // First run: the player closes the first popups, buys a body press and puts it on the tile the
+    // tutorial marks, the free tile of the default line, then lets the line sell bodies.
+    // Until a new building faces the default line by itself, the ghost is turned to it: remove the
+    // two rotate taps once it does.
+    write("first.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                       "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                       "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+                       "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
+                       "tap 90 682\nwait 0.5\n"
+                       "tap-ui FactoryUI/HUD/ConstructionBar/RotateLeft\nwait 0.5\n"
+                       "tap-ui FactoryUI/HUD/ConstructionBar/RotateLeft\nwait 0.5\n"
+                       "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 60\n");
+    // Second run on the same folder: ten game minutes.
+    write("second.txt", "wait 600\ndump " + path("end.json") + "\n");
+    struct Stored {
+        long long money, steel;
+        std::vector<int> produced; // of each body press
+    };
+    auto stored = [&] {
+        SQLite::Database db(path("data/metrics.bytes"));
+        auto variable = [&](const char* name) {
+            return db.execAndGet(std::string("SELECT number FROM Variables WHERE name = '") + name + "'")
+                .getInt64();
+        };
+        Stored out{variable("money"), variable("steel_price"), {}};
+        SQLite::Statement rows(db, "SELECT produced FROM buildings WHERE workshop_dict_id = 1");
+        while (rows.executeStep())
+            out.produced.push_back(rows.getColumn(0).getInt());
+        return out;
+    };
+    auto count = [](const std::vector<QuestEvent>& events, int type, int stage = -2) {
+        return std::count_if(events.begin(), events.end(), [&](const QuestEvent& e) {
+            return e.type == type && (stage == -2 || e.stage == stage);
+        });
+    };
+    auto income = [](const std::vector<QuestEvent>& events) {
+        long long sum = 0;
+        for (const QuestEvent& e : events)
+            if (e.type == kIncome) sum += e.number;
+        return sum;
+    };
+
+    auto r = runProgram(headless("--script " + path("first.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto first = questEvents(r.output);
+    const Stored atFirst = stored();
+    ASSERT_EQ(atFirst.produced.size(), 1u) << "one body press";
+    const int producedFirst = atFirst.produced[0];
+    EXPECT_GT(producedFirst, 0);
+    EXPECT_GT(income(first), 0) << "bodies sold";
+    EXPECT_EQ(count(first, kRepair), 0);
+
+    // The press wears out at its durability, level 1 of its table.
+    SQLite::Database design(
+        (fs::path(CF_CARFACTORY).parent_path().parent_path() / "share/design.bytes").string());
+    const int durability =
+        design.execAndGet("SELECT slot2_value FROM Workshop_body_press WHERE id = 1").getInt();
+    ASSERT_LT(producedFirst, durability);
+
+    r = runProgram(headless("--script " + path("second.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto second = questEvents(r.output);
+    const Stored atSecond = stored();
+    ASSERT_EQ(atSecond.produced.size(), 1u);
+    const long long runs = count(second, kStageReached, kBody);
+    const long long repairs = count(second, kRepair);
+    ASSERT_GE(producedFirst + runs, durability) << "the press wore out";
+    ASSERT_GE(repairs, 1) << "the technician repaired it";
+    // Each repair reset the count at the run that reached the durability ...
+    EXPECT_EQ(atSecond.produced[0], producedFirst + runs - repairs * durability);
+    EXPECT_EQ(repairs, (producedFirst + runs) / durability);
+    // ... and cost the fee. Sales are the only income; every raw part costs the steel price, and
+    // each was sold or is still on the floor, which starts empty (the price of the first year holds).
+    const auto end = nlohmann::json::parse(std::ifstream(path("end.json")));
+    const long long parts = count(second, kIncome) + static_cast<long long>(end["factory"]["items"].size());
+    EXPECT_EQ(atSecond.money, atFirst.money + income(second) - repairs * kRepairFee - parts * atSecond.steel);
+    // The press went on: bodies made and sold after the last repair.
+    const auto lastRepair =
+        std::find_if(second.rbegin(), second.rend(), [](const QuestEvent& e) { return e.type == kRepair; });
+    const std::vector<QuestEvent> afterRepair(second.rbegin(), lastRepair);
+    EXPECT_GT(count(afterRepair, kStageReached, kBody), 0);
+    EXPECT_GT(count(afterRepair, kIncome), 0);
 }
 
 TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {

@@ -97,6 +97,38 @@ TEST_F(Stations, OverloadShowsItsSignAndClearingItKeepsAWornOutStationBroken) {
     }
 }
 
+TEST_F(Stations, AWornStationWhoseOverloadClearsBreaksAgainWithOneAlert) {
+    // The two ways an overload clears: the count of waiting parts falls to the limit, or the
+    // player's fix takes them away. Each case on a station kind of its own.
+    struct Case {
+        const char* how;
+        BeltHandler::BeltType kind;
+        int dictID;
+        void (*clear)();
+    };
+    const Case cases[] = {
+        {"count", BeltHandler::WorkshopPainting, 4, [] { FactoryManager::CheckForOverload(4); }},
+        {"fix", BeltHandler::WorkshopMotorPress, 5, [] { FactoryManager::FixOverloadedWorkshops(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto limit = std::make_shared<DictTypes::Workshops>();
+        limit->id = c.dictID;
+        limit->overload_num = 5;
+        design().AddRowData(limit);
+        const int uid = 40 + c.dictID;
+        addBuilding(uid, c.dictID, 10);
+        WorkshopHandler& s = station(c.kind, c.dictID, {uid * 20.0f, 0, 0}, uid, 3);
+        s.durability = 10;
+        s.SetIsOverloaded(true);
+        notices->damaged.clear();
+        c.clear();
+        EXPECT_FALSE(s.isOverloaded);
+        EXPECT_TRUE(s.isBroken);
+        EXPECT_EQ(notices->damaged, std::vector<int>{c.dictID});
+    }
+}
+
 // ---- counting ----
 
 TEST_F(Stations, EveryRunCountsOnceAndIsStoredAtOnce) {
