@@ -1,11 +1,14 @@
 // The default line of a new factory as a new player meets it, through the game's real start-up: the
-// raw items its gate lets in.
+// raw items its gate lets in, and the first body press bought from the build menu and confirmed on the
+// marked free tile without turning it.
+#include "tests/game/factory/car_watch.hpp"
 #include "tests/game/factory/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/factory/spawner.hpp"
+#include "game/gui/construction_window.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -40,6 +43,14 @@ protected:
         }
         return times;
     }
+
+    // What the exit pays for a body of the press's first product.
+    std::int64_t bodySale() {
+        int price = 1;
+        for (auto& r : design().GetTableData<DictTypes::Car_Parts>())
+            if (r->Car == 1 && r->Stage == 1) price = r->Price;
+        return player().updateProfit(price);
+    }
 };
 
 TEST_F(DefaultLineTest, RawItemsComeEveryDelayAndAHalfOnAClearLineAtEveryGateLevel) {
@@ -71,6 +82,55 @@ TEST_F(DefaultLineTest, RawItemsComeEveryDelayAndAHalfOnAClearLineAtEveryGateLev
             EXPECT_NEAR(times[i] - times[i - 1], interval, 1.0 / 60.0 + 1e-6) << "item " << i;
         EXPECT_TRUE(log.contains("SpawnItem: ")) << "the log gives each drop's time";
     }
+}
+
+TEST_F(DefaultLineTest, ABodyPressConfirmedUnturnedOnTheMarkedTileSellsBodiesAndDoesSoAfterARestart) {
+    ASSERT_TRUE(startGame());
+    FactoryManager& fm = floor();
+    auto* tutorial = world->findObjectOfType<TutorialGameplayController>(true);
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_GT(tutorial->steps.size(), 3u);
+    CellSnapper* marked = fm.TileAt(tutorial->steps[3]->transform().position());
+    ASSERT_NE(marked, nullptr);
+    ASSERT_TRUE(FactoryManager::IsTileFree(*marked));
+
+    // The HUD's build button, the menu's body press entry, a tap on the marked tile, confirm.
+    fm.OnShowBuildButtons();
+    run(1.0);
+    ConstructionItem* entry = nullptr;
+    for (ConstructionItem* c : world->findObjectsOfType<ConstructionItem>())
+        if (c->dict_workshop_id == 1) entry = c;
+    ASSERT_NE(entry, nullptr);
+    entry->StartBuilding();
+    run(1.5);
+    engine::GameObject* ghost = fm.currentBelt.get();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FLOAT_EQ(ghost->transform().eulerAngles().y, kDown) << "a new ghost faces down the floor";
+    fm.PutGhostOn(*marked);
+    fm.UpdateCurrentBeltPlacementHighlight();
+    fm.OnBuild();
+    run(0.3);
+    WorkshopHandler* press = stationOf(1);
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->cellSnapper.get(), marked);
+    EXPECT_FALSE(press->adjacentInput.empty()) << "the press passes bodies on down the line";
+    EXPECT_FALSE(press->adjacentOutput.empty()) << "the belt above feeds the press";
+
+    const std::int64_t sale = bodySale();
+    CarWatch watch(*world);
+    watch.run(90.0);
+    EXPECT_GE(watch.labelsOf(sale), 5) << "bodies sold at the exit in a minute and a half";
+    EXPECT_GT(producedOf(1), 0);
+
+    // The next start finds the press as it was placed, facing down, and the line selling again.
+    world.reset();
+    ASSERT_TRUE(startGame());
+    press = stationOf(1);
+    ASSERT_NE(press, nullptr);
+    EXPECT_NEAR(press->transform().eulerAngles().y, kDown, 0.01f);
+    CarWatch again(*world);
+    again.run(90.0);
+    EXPECT_GE(again.labelsOf(bodySale()), 5) << "bodies sold after the restart";
 }
 
 } // namespace
