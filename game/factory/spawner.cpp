@@ -10,6 +10,8 @@
 #include "game/factory/gate_controller.hpp"
 #include "game/player/player_data.hpp"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 
 void Spawner::start() {
@@ -76,6 +78,18 @@ engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
     }
 }
 
+glm::vec3 Spawner::dropPoint() const {
+    glm::vec3 at = transform().position();
+    if (const BeltHandler* belt = beltHandler.get(); belt && !belt->output.empty() && belt->output[0]) {
+        const glm::vec3 flow{belt->beltDirection.x, 0.0f, belt->beltDirection.z};
+        if (glm::length(flow) > 1e-6f) {
+            const glm::vec3 end = BeltHandler::PointPosition(belt->output[0]);
+            at = glm::vec3(end.x, at.y, end.z) - glm::normalize(flow) * kDropBeforeEnd;
+        }
+    }
+    return at + glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
 void Spawner::makeItem() {
     std::string templateName = metalBrick.name;
     int price = 1;
@@ -112,6 +126,7 @@ void Spawner::makeItem() {
         item->currentBeltHandler = belt;
         if (belt) item->currentDirecton = belt->beltDirection;
     }
-    obj.transform().setPosition(transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
+    obj.transform().setPosition(dropPoint());
     lastItem = obj.ref();
+    engine::logInfo("SpawnItem: {} at {:.3f} s", obj.name(), world().time().time);
 }

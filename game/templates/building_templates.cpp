@@ -5,6 +5,8 @@
 // final assembly) cover 3 x 3 cells around their own, with their points on the block's edges
 // (z = -15, +15). An elevator is a bridge along Z over 5 cells (the double one 7): it stands on the
 // middle cell, claims the two end cells, and leaves the cells between free for a line passing under.
+// Each kind's template is then turned to kBuildingTemplateYaw, so a new building carries its items
+// down the floor (-Z).
 #include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -525,7 +527,10 @@ namespace tpl {
 
 void registerBuildingTemplates(engine::World& world, std::vector<std::string>& names) {
     for (const auto& k : kinds()) {
-        world.registerTemplate(k.name, k.build);
+        world.registerTemplate(k.name, [build = k.build](GameObject& root) {
+            build(root);
+            root.transform().setEulerAngles({0.0f, kBuildingTemplateYaw, 0.0f});
+        });
         names.push_back(k.name);
     }
     // The fixed entrance buildings, one per gate id ("Entrance" is the first).

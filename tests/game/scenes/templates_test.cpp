@@ -100,6 +100,11 @@ TEST_F(TemplatesTest, EveryBuildingKindInstantiatesWithItsPointsStagesAndParts) 
             EXPECT_TRUE(p && p->isDescendantOf(root));
         for (auto& p : b->output)
             EXPECT_TRUE(p && p->isDescendantOf(root));
+        // A new building carries its items down the floor, the way the default line runs.
+        EXPECT_NEAR(root.transform().eulerAngles().y, kBuildingTemplateYaw, 0.01f);
+        if (!b->input.empty() && !b->output.empty()) {
+            EXPECT_LT(b->output[0]->transform().position().z, b->input[0]->transform().position().z);
+        }
         if (c.dictID != 0 || c.kind == BT::Elevator || c.kind == BT::ElevatorX2) {
             auto* w = dynamic_cast<WorkshopHandler*>(b);
             ASSERT_NE(w, nullptr);

@@ -1,9 +1,12 @@
 #include "floor_fixture.hpp"
 
+#include "engine/math/angles.hpp"
 #include "engine/ui/graphics.hpp"
 #include "game/core/simple_audio_manager.hpp"
 
 #include <glm/geometric.hpp>
+
+#include <cmath>
 
 namespace floor_test {
 namespace {
@@ -293,6 +296,11 @@ TEST_F(BuildModeTest, TheFirstFloorTapAfterAGuardedHudPressMovesTheGhost) {
 TEST_F(BuildModeTest, MovingAStationGivesANewBuildingAndCancellingRebuildsItWhereItStood) {
     layFloor();
     FactoryManager::BuildWorkshop(1, BeltHandler::Simple, 1000);
+    // Turned away from the template's yaw: moving and cancelling keep the station's own.
+    fm->OnRoateRight();
+    ASSERT_NE(ghost(), nullptr);
+    const float yaw = ghost()->transform().eulerAngles().y;
+    ASSERT_GT(std::abs(engine::deltaAngle(yaw, kBuildingTemplateYaw)), 1.0f);
     fm->OnBuild();
     BeltHandler* station = nullptr;
     for (BeltHandler* b : world->findObjectsOfType<BeltHandler>())
@@ -335,6 +343,7 @@ TEST_F(BuildModeTest, MovingAStationGivesANewBuildingAndCancellingRebuildsItWher
             if (b->dictID == 1 && b->isPlaced && !b->gameObject().pendingDestroy()) station = b;
         ASSERT_NE(station, nullptr);
         EXPECT_EQ(at(station), c.confirm ? c.target : from);
+        EXPECT_NEAR(engine::deltaAngle(station->transform().eulerAngles().y, yaw), 0.0f, 0.01f);
         EXPECT_NE(station->UID, oldUID);
         auto fresh = player->GetBuilding(station->UID);
         ASSERT_NE(fresh, nullptr);
