@@ -7,6 +7,7 @@
 #include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/gate_controller.hpp"
 #include "game/factory/spacing.hpp"
@@ -281,7 +282,7 @@ void BeltHandler::FindAdjacentInputAndOutputForBelts() {
 
     if (!output.empty() && !input.empty() && output[0] && input[0])
         beltDirection = output[0]->transform().position() - input[0]->transform().position();
-    if (dictID == 11 && !output.empty() && output[0] && centerPoint)
+    if (dictID == StationID::SeatManufacturing && !output.empty() && output[0] && centerPoint)
         beltDirection = output[0]->transform().position() - centerPoint->transform().position();
     ReleaseSnapshot();
 }
@@ -378,7 +379,7 @@ void BeltHandler::ExitMarkerRefresh(float dt) {
 // ---- wrong part and acceptance ----
 
 void BeltHandler::SetIsWrongPart(bool onOff, const std::string& partName, bool specialOverride) {
-    if (dictID == 0 || (dictID == 11 && !specialOverride) || onOff == isWrongPart) return;
+    if (dictID == 0 || (dictID == StationID::SeatManufacturing && !specialOverride) || onOff == isWrongPart) return;
     isWrongPart = onOff;
     wrongPartName = onOff ? partName : "";
     if (brokenSign && overloadSign) overloadSign->setActive(onOff);
@@ -406,7 +407,8 @@ bool BeltHandler::CheckEntranceItemForMultiEntranceWorkshop(BeltItem* item, Belt
         return true;
     };
     BeltHandler* parent = AsBelt(next->parentModule);
-    if (next->beltType == 13 || next->beltType == 21 || next->beltType == 26) {
+    if (next->beltType == WorkshopBodyAndMotorPillar || next->beltType == WorkshopSeatInstallationPillar ||
+        next->beltType == WorkshopDashboardInstallingPillar) {
         if (item->stage != next->stagesToAccept && item->stage != next->stagesToAccept2) return true;
         if (!parent) return true;
         bool siblingFull = next->slotNumber == 1 ? !parent->slot2Empty : !parent->slot1Empty;
@@ -484,7 +486,7 @@ void BeltHandler::AddItemToBelt(BeltItem* item) {
             BeltHandler* n = r.get();
             if (!n || !anyPointWithin(n->input, out0, kLinkDistance)) continue;
             item->nextBeltHandler = n;
-            if (n->dictID == 10 && item->stage == 9 && item->bodyType == 1) item->stage = 90;
+            if (n->dictID == StationID::FinalAssembly && item->stage == 9 && item->bodyType == 1) item->stage = 90;
             break;
         }
         AimItem(*item, out0);
@@ -512,7 +514,7 @@ void BeltHandler::AddItemToBelt(BeltItem* item) {
     }
     if (asStation) {
         if (centerPoint) AimItem(*item, centerPoint->transform().position());
-        if (dictID == 5) item->EnginePressAnimation();
+        if (dictID == StationID::MotorPress) item->EnginePressAnimation();
     }
     item->currentDirecton.y = 0.0f;
     item->currentWaypoint = 0;
@@ -653,7 +655,7 @@ bool BeltHandler::CanObjectMoveOnBelt(BeltItem* item) {
         }
         if (!free) return false;
 
-        if (!BeltItem::List().empty() && next && (next->dictID == 11 || next->dictID == 14) &&
+        if (!BeltItem::List().empty() && next && (next->dictID == StationID::SeatManufacturing || next->dictID == StationID::Dashboard) &&
             next->isProcessingItem && next != item->currentBeltHandler.get() &&
             glm::distance(pos, next->transform().position()) < 10.0f)
             return false;

@@ -10,6 +10,7 @@
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
@@ -312,7 +313,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
             ghost.transform().setPosition(m->transform().position());
         TutorialGameplayController::ShowStep(4);
     }
-    if (dictID == 2 && !anyWorkshopRow(2))
+    if (dictID == StationID::Welding && !anyWorkshopRow(StationID::Welding))
         if (engine::GameObject* m = tutorialMarker(w, 8);
             m && !buildingNear(w, m->transform().position(), 5.0f))
             ghost.transform().setPosition(m->transform().position());
@@ -348,7 +349,7 @@ void FactoryManager::Build() {
         belt->ChangeHighlightProfile("red");
         return;
     }
-    if (belt->dictID == 2 || belt->dictID == 3) TutorialGameplayController::HideSteps();
+    if (belt->dictID == StationID::Welding || belt->dictID == StationID::Assembly) TutorialGameplayController::HideSteps();
     playSound("Build");
     belt->SetSelectedOnOffPublic(false);
     for (auto& t : belt->additionalCellSnappers)

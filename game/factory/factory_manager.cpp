@@ -14,18 +14,16 @@
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/layout_save.hpp"
+#include "game/factory/spacing.hpp"
 #include "game/factory/spawner.hpp"
 #include "game/player/player_data.hpp"
-#include "game/player/quest_events.hpp"
-
-#if __has_include("game/factory/workshop_handler.hpp")
 #include "game/factory/workshop_handler.hpp"
-#define CF_HAVE_WORKSHOP_HANDLER 1
-#endif
+#include "game/player/quest_events.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -33,8 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kScrapCollected = 10; // QuestEventType.ScrapCollected
 
 PlayerData* player() {
     return G::O ? G::O->PlayerData.get() : nullptr;
@@ -58,26 +54,18 @@ bool anyMode() {
 }
 
 template <class F> void forEachStation(F&& f) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
     auto list = FactoryManager::workshopHandlers; // a step may change the list
     for (auto& w : list)
         if (WorkshopHandler* s = w.get())
             if (!s->gameObject().pendingDestroy()) f(*s);
-#else
-    (void)f;
-#endif
 }
 
-void clearOverload([[maybe_unused]] BeltHandler& b) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
+void clearOverload(BeltHandler& b) {
     if (auto* w = b.AsWorkshop()) w->SetIsOverloaded(false);
-#endif
 }
 
-void setOverload([[maybe_unused]] BeltHandler& b) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
+void setOverload(BeltHandler& b) {
     if (auto* w = b.AsWorkshop()) w->SetIsOverloaded(true);
-#endif
 }
 
 // Takes an item off its building and the floor list, then destroys it.
@@ -102,11 +90,20 @@ FactoryManager* FactoryManager::Find(engine::World& world) {
     return world.findObjectOfType<FactoryManager>();
 }
 
-void FactoryManager::onCreated() {
-    // A scene change in build or mass-delete mode must not lock the next scene.
+void FactoryManager::ResetFloorState() {
     inConstructionMode = false;
     inMovingMode = false;
     inDeconstructionMode = false;
+    areClicksLocked = false;
+    beltItems.clear();
+    workshopHandlers.clear();
+    SpacingGrid::instance().clear();
+    isGameStarted = false;
+}
+
+void FactoryManager::onCreated() {
+    // A scene change in build or mass-delete mode must not lock the next scene.
+    ResetFloorState();
 
     if (G::O && G::O->Metrics) {
         try {
@@ -272,7 +269,7 @@ void FactoryManager::HandleTap(engine::GameObject& hitObject) {
         ShowFlyingCoin(world(), at + glm::vec3(0, kLabelHeight, 0), price, false);
         if (PlayerData* p = player()) {
             p->changeMoney(price, true);
-            p->questEvent(-1, 0, 0, 0, 1, 0, kScrapCollected);
+            p->questEvent(-1, 0, 0, 0, 1, 0, QuestEventType::ScrapCollected);
         }
         world().destroy(*hit);
         return;
@@ -354,14 +351,14 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         for (engine::GameObject* p : world().findObjectsWithTag("Pointer"))
             if (glm::distance(p->transform().position(), b.transform().position()) < 5.0f) pointerNear = true;
         PlayerData* pd = player();
-        int station = step == 31 ? 2 : 3;
+        int station = step == 31 ? StationID::Welding : StationID::Assembly;
         if (pointerNear && pd && !pd->CheckWorkshop(station)) {
             TutorialGameplayController::HideSteps();
             TutorialGameplayController::ShowStep(7);
             TutorialGameplayController::tutorialInGameStep = step + 1;
         }
     }
-    if (b.dictID == 9 || b.dictID == 12 || b.dictID == 15) {
+    if (b.dictID == StationID::BodyAndMotor || b.dictID == StationID::SeatInstallation || b.dictID == StationID::DashboardInstalling) {
         if (BeltHandler* s1 = BeltHandler::AsBelt(b.submodule1)) DrawBeltsToBuild(*s1, true);
         if (BeltHandler* s2 = BeltHandler::AsBelt(b.submodule2)) DrawBeltsToBuild(*s2, true);
     }

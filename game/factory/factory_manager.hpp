@@ -82,7 +82,7 @@ public:
     // ---- static hooks of the other subsystems ----
     void UpdateBrand();
     void UpdateParkingLevel();
-    virtual void OpenZone(int zoneID);
+    void OpenZone(int zoneID);
     void TestZoneRemover(int zoneID);
     static void UpdateWorkshopDurability(int UID);
     static void UpdateEntranceGateLevel(int id, int level);
@@ -90,9 +90,9 @@ public:
     static void FixOverloadedWorkshops(int dictID);
     static void RemovePart(const std::string& name);
     // Month end: may drop a scrap pile on a free, visible tile.
-    virtual void GenerateGarbage();
+    void GenerateGarbage();
     // Year end: drops a pile of coins that pays out after a rewarded video.
-    virtual void GenerateRewardedPileOfCoins();
+    void GenerateRewardedPileOfCoins();
 
     // ---- layout ----
     // Writes the floor's layout to "factory_save_data"; nothing before the first LoadGame.
@@ -171,6 +171,10 @@ public:
     static int OverloadStation(int stage);
     // The floor controller of the world, null when none.
     static FactoryManager* Find(engine::World& world);
+    // Clears what one floor must not hand to the next: the build modes, the click lock, the item
+    // and station lists with the spacing grid, and the started flag that allows saving. Each floor
+    // runs it when it is created.
+    static void ResetFloorState();
     // Tiles that may receive scrap or a coin pile: free, outside locked zones, on the screen.
     std::vector<CellSnapper*> FreeVisibleTiles() const;
 

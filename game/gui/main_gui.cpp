@@ -446,7 +446,7 @@ void MainGUI::RepairBrokenStations() {
             int kind = station->dictID;
             if (auto row = pd->GetBuilding(station->UID)) kind = row->workshop_dict_id;
             pd->changeMoney(-static_cast<std::int64_t>(price) * rowsPerKind[kind], false);
-            pd->questEvent(-1, 0, 0, 0, 1, 0, 8);
+            pd->questEvent(-1, 0, 0, 0, 1, 0, QuestEventType::Repair);
             station->DurabilityCheck(0);
         });
     }

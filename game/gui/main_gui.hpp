@@ -75,24 +75,24 @@ public:
     std::vector<std::shared_ptr<DictTypes::Quest_New>> qdData;
 
     // ---- called by the other subsystems ----
-    virtual void SetGUIMode(GUIMode mode);
+    void SetGUIMode(GUIMode mode);
     // Money, keys, profit per minute, the prize mark, the quests/exit buttons and the challenge block.
-    virtual void UpdateData();
+    void UpdateData();
     // The quest bar and its collectable mark.
-    virtual void UpdateQuestStatus();
+    void UpdateQuestStatus();
     void CheckQuestComplete(int questNewType);
     // The buttons that follow the date.
-    virtual void UpdateButtons();
-    virtual void ShowDamagedAlert(int workshopDictID);
-    virtual void HideDamagedAlert();
+    void UpdateButtons();
+    void ShowDamagedAlert(int workshopDictID);
+    void HideDamagedAlert();
     void ShowRepairedAlert();
     void HideRepairedAlert();
-    virtual void ShowDefectiveAlert();
+    void ShowDefectiveAlert();
     void HideDefectiveAlert();
-    virtual void ShowParkingAlert();
+    void ShowParkingAlert();
     void HideParkingAlert();
-    virtual void ShowWorkshopName(int workshopID);
-    virtual void HideWorkshopName();
+    void ShowWorkshopName(int workshopID);
+    void HideWorkshopName();
 
     // ---- buttons ----
     void onConstructionClick();

@@ -58,32 +58,32 @@ public:
     void ScreenUnlocker();
 
     // ---- openers ----
-    virtual void ShowNoMoney();
-    virtual void ShowNoKeys();
-    virtual void ShowConstruictionWindow();
-    virtual void ShowManager();
-    virtual void ShowChallenges();
-    virtual void ShowNewQuestsWindow();
-    virtual void ShowQuestsWindow();
-    virtual void ShowSettings();
-    virtual void ShowRate();
-    virtual void ShowRateGamePopup(int RateType);
-    virtual void ShowStoreWindow();
-    virtual void ShowStatisticsWindow();
-    virtual void ShowChallengeInfoPopup(int challengeId);
-    virtual void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
+    void ShowNoMoney();
+    void ShowNoKeys();
+    void ShowConstruictionWindow();
+    void ShowManager();
+    void ShowChallenges();
+    void ShowNewQuestsWindow();
+    void ShowQuestsWindow();
+    void ShowSettings();
+    void ShowRate();
+    void ShowRateGamePopup(int RateType);
+    void ShowStoreWindow();
+    void ShowStatisticsWindow();
+    void ShowChallengeInfoPopup(int challengeId);
+    void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
                                const std::string& value, int companyDictID);
-    virtual void ShowTutorial(int stepID);
-    virtual void ShowNewCompany();
-    virtual void ShowGateUpgrade(int gateID, int gateType);
-    virtual void ShowGateUnlock(int gateID);
-    virtual void ShowZoneUnlock(int zoneID);
-    virtual void ShowWorkshopPopup(int buildingID);
-    virtual void ShowWorkshopRepair(int buildingID);
-    virtual void ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName);
-    virtual void ShowWorkshopOverloaded(int buildingID);
-    virtual void ShowDefectiveNotification();
-    virtual void ShowParkingFull();
+    void ShowTutorial(int stepID);
+    void ShowNewCompany();
+    void ShowGateUpgrade(int gateID, int gateType);
+    void ShowGateUnlock(int gateID);
+    void ShowZoneUnlock(int zoneID);
+    void ShowWorkshopPopup(int buildingID);
+    void ShowWorkshopRepair(int buildingID);
+    void ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName);
+    void ShowWorkshopOverloaded(int buildingID);
+    void ShowDefectiveNotification();
+    void ShowParkingFull();
     // The welcome-back offer of the player state's template.
     void ShowIdleBonus(int minutesAway);
     // The detail popup of a completed quest of the legacy chain, from the player state's template.

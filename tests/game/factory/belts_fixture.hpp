@@ -1,15 +1,16 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/random.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
+#include "game/factory/factory_manager.hpp"
 #include "game/factory/spacing.hpp"
-#include "engine/core/event.hpp"
-#include "game/core/game_events.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ protected:
     void SetUp() override {
         engine::setConsoleLogLevel(engine::LogLevel::Error);
         engine::Random::seed(5);
-        BeltItem::List().clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         BeltHandler::spacingPath = BeltHandler::SpacingPath::Grid;
         BeltHandler::spacingMismatches = 0;
         world = std::make_unique<engine::World>();
@@ -58,8 +58,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        BeltItem::List().clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         BeltHandler::spacingPath = BeltHandler::SpacingPath::Grid;
     }
 

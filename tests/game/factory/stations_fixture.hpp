@@ -33,9 +33,7 @@ class StationsFixture : public player_test::PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        BeltItem::List().clear();
-        FactoryManager::workshopHandlers.clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         start();
         // The item models the stations make.
         for (const char* name : {"hatchback", "Seat1", "Console", "Body"})
@@ -45,9 +43,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        BeltItem::List().clear();
-        FactoryManager::workshopHandlers.clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         PlayerFixture::TearDown();
     }
 

@@ -31,7 +31,7 @@ class GlobalFixture : public TempFolderTest {
 protected:
     static constexpr std::int64_t kNow = 1'700'000'000;
 
-    explicit GlobalFixture(std::uint64_t randomSeed) : randomSeed(randomSeed) {}
+    explicit GlobalFixture(std::uint64_t seed) : randomSeed(seed) {}
 
     void SetUp() override {
         TempFolderTest::SetUp();

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideCase{"SplitterFrontAndSides", "Cross", 0, {{0, 10}, {-10, 0}, {10, 0}}},
         SideCase{"TurnPlatformAllFour", "Rotating platform 1", 0, {{0, 10}, {0, -10}, {-10, 0}, {10, 0}}},
         SideCase{"ElevatorThirtyBehind", "Elevator", 0, {{0, 30}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AutoJunctions, OccupiedAndMissingTilesGetNoSuggestion) {
     BeltHandler& b = belt({30, 0, 0}); // the +X neighbour is off the floor

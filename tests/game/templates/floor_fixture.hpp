@@ -29,9 +29,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         engine::Input::reset();
-        FactoryManager::beltItems.clear();
-        FactoryManager::workshopHandlers.clear();
-        FactoryManager::areClicksLocked = false;
+        FactoryManager::ResetFloorState();
         FactoryManager::tutorialStep2 = 0;
         FactoryManager::isPointerOverUi = [] { return false; };
         FactoryManager::showRewardedVideo = nullptr;
@@ -48,8 +46,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        FactoryManager::beltItems.clear();
-        FactoryManager::workshopHandlers.clear();
+        FactoryManager::ResetFloorState();
         FactoryManager::isPointerOverUi = [] { return false; };
         FactoryManager::showRewardedVideo = nullptr;
         BeltItem::applyTexture = nullptr;
