@@ -87,29 +87,29 @@ TEST_F(UiFixture, DragPastTheThresholdCancelsTheClickAndScrollsTheViewBehind) {
     tick();
     RectTransform& content = *sv.scroll.content;
     EXPECT_NEAR(content.height(), 2400, 1e-3);
-    const float startY = content.anchoredPosition.y;
+    const float startY = content.anchoredPosition().y;
 
     // 8 px of travel stays a tap.
     drag(px(720, 1280), px(720, 1280) + glm::vec2(0, -8), 2);
     EXPECT_EQ(clicks[1], 1);
-    EXPECT_NEAR(content.anchoredPosition.y, startY, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, startY, 1e-3);
 
     // A drag up by 200 px (400 units) moves the content up and clicks nothing.
     drag(px(720, 1280), px(720, 1280) + glm::vec2(0, -200), 8);
     EXPECT_EQ(clicks[1], 1);
     EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 1), 1);
-    EXPECT_GT(content.anchoredPosition.y, startY + 300);
+    EXPECT_GT(content.anchoredPosition().y, startY + 300);
     // The row let go when the drag took over.
     EXPECT_EQ(ups.back(), "row1");
 
     // Clamped: dragging far down stops at the top.
     sv.scroll.inertia = false;
     drag(px(720, 1000), px(720, 1000) + glm::vec2(0, 1000), 4);
-    EXPECT_NEAR(content.anchoredPosition.y, startY, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, startY, 1e-3);
     EXPECT_NEAR(sv.scroll.verticalNormalizedPosition(), 1.0f, 1e-4);
     // And far up stops with the content's bottom at the view's bottom.
     drag(px(720, 800), px(720, 800) + glm::vec2(0, -3000), 4);
-    EXPECT_NEAR(content.anchoredPosition.y, startY + 1400, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, startY + 1400, 1e-3);
     EXPECT_NEAR(sv.scroll.verticalNormalizedPosition(), 0.0f, 1e-4);
 }
 
@@ -120,14 +120,14 @@ TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     ui::panel(sv.content, "Tall").preferred(-1, 1500);
     tick();
     RectTransform& content = *sv.scroll.content;
-    const float top = content.anchoredPosition.y;
+    const float top = content.anchoredPosition().y;
     input().pointerMove(px(720, 1280).x, px(720, 1280).y);
     input().wheel(-1); // toward the user: further down the page
     tick();
-    EXPECT_NEAR(content.anchoredPosition.y, top + 46, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, top + 46, 1e-3);
     input().wheel(5);
     tick();
-    EXPECT_NEAR(content.anchoredPosition.y, top, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, top, 1e-3);
 
     // Content swap: a new page shows from its top with no leftover motion.
     sv.scroll.setVelocity({0, 500});
@@ -137,7 +137,7 @@ TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     EXPECT_EQ(sv.scroll.velocity(), glm::vec2(0));
     sv.scroll.setVerticalNormalizedPosition(1);
     tick();
-    EXPECT_NEAR(page.rect().anchoredPosition.y, 0, 1e-3);
+    EXPECT_NEAR(page.rect().anchoredPosition().y, 0, 1e-3);
 }
 
 TEST_F(UiFixture, PressOnTheUiBlocksTheFloorCamera) {
@@ -263,7 +263,7 @@ TEST_F(UiFixture, TogglesOfAGroupAndSliderValues) {
     drag(px(720 + 250, 680), px(100, 680), 4);
     EXPECT_FLOAT_EQ(slider.value(), 0);
     EXPECT_FLOAT_EQ(values[2], 8); // 7.5 rounds to 8
-    EXPECT_NEAR(fill.rect().anchorMax.x, 0, 1e-6);
+    EXPECT_NEAR(fill.rect().anchorMax().x, 0, 1e-6);
 }
 
 TEST_F(UiFixture, LocateUiFindsObjectsByPath) {
