@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -121,6 +122,27 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(path("d.json")));
+}
+
+TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
+    // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
+    // runs: each run on a fresh data folder.
+    write("play.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                      "drag 270 700 300 650 0.5\nwait 1\n"
+                      "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+                      "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item-1\nwait 1.5\n"
+                      "tap 180 637\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 30\n");
+    auto run = [&](const std::string& name) {
+        auto r = runProgram("--headless --seed 11 --data-dir " + path(name) + " --script " +
+                            path("play.txt") + " --dump-state " + path(name + ".json"));
+        EXPECT_EQ(r.code, 0) << r.output;
+        std::ifstream in(path(name + ".json"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string first = run("first");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(run("second"), first);
 }
 
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
