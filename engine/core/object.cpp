@@ -213,6 +213,7 @@ void GameObject::setSiblingIndex(int index) {
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
+    notifyHierarchyChanged(parent_);
 }
 
 void GameObject::setAsLastSibling() {
@@ -232,6 +233,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
     glm::vec3 scale = transform_.lossyScale();
     bool was = activeInHierarchy();
     Scene* oldScene = scene();
+    GameObject* oldParent = parent_;
     if (parent_) {
         auto& s = parent_->children_;
         s.erase(std::find(s.begin(), s.end(), this));
@@ -252,6 +254,16 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
     bool now = activeInHierarchy();
     if (!was && now) world_->activateTree(*this);
     if (was && !now) world_->deactivateTree(*this);
+    notifyHierarchyChanged(oldParent);
+}
+
+void GameObject::notifyHierarchyChanged(GameObject* oldParent) {
+    // By index: a hook may add components (destroys wait for the end of the tick).
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i].get();
+        if (!c->pendingDestroy_)
+            World::guarded("onHierarchyChanged", this, [&] { c->onHierarchyChanged(oldParent); });
+    }
 }
 
 void GameObject::attachComponent(std::unique_ptr<Component> c) {

@@ -106,6 +106,8 @@ protected:
     virtual void onPause(bool /*paused*/) {}
     virtual void onDisable() {}
     virtual void onDestroyed() {}
+    // The object moved to another parent or to another place among its siblings.
+    virtual void onHierarchyChanged(GameObject* /*oldParent*/) {}
     // Trigger enter events from the physics step (other is the collider's object).
     virtual void onTriggerEnter(GameObject& /*other*/) {}
 
@@ -185,6 +187,7 @@ private:
     friend class Scene;
 
     void attachComponent(std::unique_ptr<Component> c);
+    void notifyHierarchyChanged(GameObject* oldParent);
     // Index into lookups_ of the components castable to T, found once per type until the list changes.
     template <class T> size_t lookup() const;
     void invalidateLookups() { lookups_.clear(); }

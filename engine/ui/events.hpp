@@ -27,7 +27,7 @@ struct PointerEventData {
     bool dragging = false;
     bool eligibleForClick = false;
     int clickCount = 0;
-    Ref<GameObject> pointerEnter;    // the topmost hit under the pointer
+    Ref<GameObject> pointerEnter;    // the topmost hit at the last press, release, drag move or wheel
     Ref<GameObject> rawPointerPress; // what was hit when the press went down
     Ref<GameObject> pointerPress;    // the object that took the press (gets up and click)
     Ref<GameObject> pointerDrag;     // the object that takes the drag
@@ -177,8 +177,9 @@ public:
 class TouchCameraController;
 
 // Sends the primary pointer's presses, drags and wheel to the UI. Install it into a world after
-// Input (it runs at the input stage, after Input's step): each tick it lays the canvases out, finds
-// the topmost element under the pointer and sends
+// Input (it runs at the input stage, after Input's step): each tick it lays out the canvases that
+// changed and, on a press, a release, a move while pressed or a wheel step, finds the topmost element
+// under the pointer and sends
 //   pointer down (to the nearest down handler above the hit, else the nearest click handler),
 //   pointer up (to the object that took the press), click (when the pointer is released over the
 //   same handler and never travelled past dragThreshold), begin-drag / drag / end-drag (to the
@@ -200,7 +201,8 @@ public:
     bool isPointerOverUi(glm::vec2 screen) const;
     // The current (or last) press went down on the UI.
     bool pressTakenByUi() const { return pressOnUi_; }
-    // The topmost raycast target under the point (sort order, tree order, groups, masks), or null.
+    // The topmost raycast target under the point (sort order, tree order, groups, masks), or null;
+    // the canvases that changed are laid out first.
     GameObject* raycast(glm::vec2 screen) const;
     // Every target under the point, topmost first.
     std::vector<GameObject*> raycastAll(glm::vec2 screen) const;

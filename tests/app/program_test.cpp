@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -123,6 +124,27 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
     EXPECT_TRUE(fs::exists(path("d.json")));
 }
 
+TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
+    // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
+    // runs: each run on a fresh data folder.
+    write("play.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                      "drag 270 700 300 650 0.5\nwait 1\n"
+                      "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+                      "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item-1\nwait 1.5\n"
+                      "tap 180 637\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 30\n");
+    auto run = [&](const std::string& name) {
+        auto r = runProgram("--headless --seed 11 --data-dir " + path(name) + " --script " +
+                            path("play.txt") + " --dump-state " + path(name + ".json"));
+        EXPECT_EQ(r.code, 0) << r.output;
+        std::ifstream in(path(name + ".json"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string first = run("first");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(run("second"), first);
+}
+
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
     // The first entrance, on the offscreen 540 x 960 screen.
     const std::string gate = "tap 90 188\nwait 1\n";
@@ -194,19 +216,16 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     constexpr long long kRepairFee = 100; // the technician's fee for a kind with one station
     constexpr int kBody = 1;              // the stage the press makes
     // First run: the player closes the first popups, buys a body press and puts it on the tile the
-    // tutorial marks, the free tile of the default line, then lets the line sell bodies.
-    // Until a new building faces the default line by itself, the ghost is turned to it: remove the
-    // two rotate taps once it does.
+    // tutorial marks, the free tile of the default line, without turning it, then lets the line sell
+    // bodies.
     write("first.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
                        "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
                        "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
                        "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
                        "tap 90 682\nwait 0.5\n"
-                       "tap-ui FactoryUI/HUD/ConstructionBar/RotateLeft\nwait 0.5\n"
-                       "tap-ui FactoryUI/HUD/ConstructionBar/RotateLeft\nwait 0.5\n"
                        "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 60\n");
     // Second run on the same folder: ten game minutes.
-    write("second.txt", "wait 600\ndump " + path("end.json") + "\n");
+    write("second.txt", "wait 600\n");
     struct Stored {
         long long money, steel;
         std::vector<int> produced; // of each body press
@@ -252,7 +271,8 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
         design.execAndGet("SELECT slot2_value FROM Workshop_body_press WHERE id = 1").getInt();
     ASSERT_LT(producedFirst, durability);
 
-    r = runProgram(headless("--script " + path("second.txt")));
+    // The state at exit, which is what the database holds.
+    r = runProgram(headless("--script " + path("second.txt") + " --dump-state " + path("end.json")));
     ASSERT_EQ(r.code, 0) << r.output;
     const auto second = questEvents(r.output);
     const Stored atSecond = stored();
@@ -261,14 +281,21 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     const long long repairs = count(second, kRepair);
     ASSERT_GE(producedFirst + runs, durability) << "the press wore out";
     ASSERT_GE(repairs, 1) << "the technician repaired it";
-    // Each repair reset the count at the run that reached the durability ...
-    EXPECT_EQ(atSecond.produced[0], producedFirst + runs - repairs * durability);
-    EXPECT_EQ(repairs, (producedFirst + runs) / durability);
+    // Each repair reset the count at the run that reached the durability ... The run ends while the
+    // line works: the press counts a run a second before it reports the stage, and an entrance
+    // charges a part before it drops it, so one run and one part may be in flight at the exit.
+    const long long inFlightRun = atSecond.produced[0] - (producedFirst + runs - repairs * durability);
+    EXPECT_GE(inFlightRun, 0);
+    EXPECT_LE(inFlightRun, 1);
+    EXPECT_EQ(repairs, (producedFirst + runs + inFlightRun) / durability);
     // ... and cost the fee. Sales are the only income; every raw part costs the steel price, and
     // each was sold or is still on the floor, which starts empty (the price of the first year holds).
     const auto end = nlohmann::json::parse(std::ifstream(path("end.json")));
     const long long parts = count(second, kIncome) + static_cast<long long>(end["factory"]["items"].size());
-    EXPECT_EQ(atSecond.money, atFirst.money + income(second) - repairs * kRepairFee - parts * atSecond.steel);
+    const long long chargedNotDropped =
+        (atFirst.money + income(second) - repairs * kRepairFee - parts * atSecond.steel) - atSecond.money;
+    EXPECT_GE(chargedNotDropped, 0);
+    EXPECT_LE(chargedNotDropped, atSecond.steel);
     // The press went on: bodies made and sold after the last repair.
     const auto lastRepair =
         std::find_if(second.rbegin(), second.rend(), [](const QuestEvent& e) { return e.type == kRepair; });
