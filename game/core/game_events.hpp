@@ -67,12 +67,11 @@ struct LegacyQuestCompleted {
 };
 } // namespace popup_request
 
-using PopupRequest =
-    std::variant<popup_request::NoMoney, popup_request::NewCompany, popup_request::Tutorial,
-                 popup_request::GateUpgrade, popup_request::ZoneUnlock, popup_request::Workshop,
-                 popup_request::WorkshopOverloaded, popup_request::WorkshopWrongPart,
-                 popup_request::DefectiveNotification, popup_request::IdleBonus,
-                 popup_request::LegacyQuestCompleted>;
+using PopupRequest = std::variant<popup_request::NoMoney, popup_request::NewCompany, popup_request::Tutorial,
+                                  popup_request::GateUpgrade, popup_request::ZoneUnlock,
+                                  popup_request::Workshop, popup_request::WorkshopOverloaded,
+                                  popup_request::WorkshopWrongPart, popup_request::DefectiveNotification,
+                                  popup_request::IdleBonus, popup_request::LegacyQuestCompleted>;
 
 // The kinds of window whose being open changes what a lower layer does.
 enum class WindowRole { NewQuests, QuestDetail };

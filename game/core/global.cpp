@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
-#include "game/core/settings.hpp"
 #include "game/core/game_events.hpp"
+#include "game/core/settings.hpp"
 
 #include <fmt/format.h>
 

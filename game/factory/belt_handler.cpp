@@ -379,7 +379,8 @@ void BeltHandler::ExitMarkerRefresh(float dt) {
 // ---- wrong part and acceptance ----
 
 void BeltHandler::SetIsWrongPart(bool onOff, const std::string& partName, bool specialOverride) {
-    if (dictID == 0 || (dictID == StationID::SeatManufacturing && !specialOverride) || onOff == isWrongPart) return;
+    if (dictID == 0 || (dictID == StationID::SeatManufacturing && !specialOverride) || onOff == isWrongPart)
+        return;
     isWrongPart = onOff;
     wrongPartName = onOff ? partName : "";
     if (brokenSign && overloadSign) overloadSign->setActive(onOff);
@@ -486,7 +487,8 @@ void BeltHandler::AddItemToBelt(BeltItem* item) {
             BeltHandler* n = r.get();
             if (!n || !anyPointWithin(n->input, out0, kLinkDistance)) continue;
             item->nextBeltHandler = n;
-            if (n->dictID == StationID::FinalAssembly && item->stage == 9 && item->bodyType == 1) item->stage = 90;
+            if (n->dictID == StationID::FinalAssembly && item->stage == 9 && item->bodyType == 1)
+                item->stage = 90;
             break;
         }
         AimItem(*item, out0);
@@ -655,7 +657,8 @@ bool BeltHandler::CanObjectMoveOnBelt(BeltItem* item) {
         }
         if (!free) return false;
 
-        if (!BeltItem::List().empty() && next && (next->dictID == StationID::SeatManufacturing || next->dictID == StationID::Dashboard) &&
+        if (!BeltItem::List().empty() && next &&
+            (next->dictID == StationID::SeatManufacturing || next->dictID == StationID::Dashboard) &&
             next->isProcessingItem && next != item->currentBeltHandler.get() &&
             glm::distance(pos, next->transform().position()) < 10.0f)
             return false;

@@ -332,8 +332,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
     belt->objectPrice = price;
     if (CellSnapper* tile = NearestFreeTile(ghost.transform().position())) PutGhostOn(*tile);
     UpdateCurrentBeltPlacementHighlight();
-    if (dictID > 0)
-        GameEvents::workshopNameShown.invoke(&gameObject(), dictID);
+    if (dictID > 0) GameEvents::workshopNameShown.invoke(&gameObject(), dictID);
 }
 
 // ---------------------------------------------------------------- confirming and cancelling
@@ -349,7 +348,8 @@ void FactoryManager::Build() {
         belt->ChangeHighlightProfile("red");
         return;
     }
-    if (belt->dictID == StationID::Welding || belt->dictID == StationID::Assembly) TutorialGameplayController::HideSteps();
+    if (belt->dictID == StationID::Welding || belt->dictID == StationID::Assembly)
+        TutorialGameplayController::HideSteps();
     playSound("Build");
     belt->SetSelectedOnOffPublic(false);
     for (auto& t : belt->additionalCellSnappers)
@@ -530,7 +530,8 @@ void FactoryManager::MultipleSelectionCheck() {
             Deselect();
             RemoveBeltsToBuild();
             setMode(*this, HudMode::MassDelete);
-            GameEvents::selectionCountChanged.invoke(&gameObject(), static_cast<int>(selectedBeltHandlers.size()));
+            GameEvents::selectionCountChanged.invoke(&gameObject(),
+                                                     static_cast<int>(selectedBeltHandlers.size()));
         }
     }
     if (!inDeconstructionMode || dragging) return;
@@ -559,7 +560,8 @@ void FactoryManager::MultipleSelectionCheck() {
             selectedBeltHandlers.emplace_back(b);
             b->SetSelectedOnOffPublic(true);
         }
-        GameEvents::selectionCountChanged.invoke(&gameObject(), static_cast<int>(selectedBeltHandlers.size()));
+        GameEvents::selectionCountChanged.invoke(&gameObject(),
+                                                 static_cast<int>(selectedBeltHandlers.size()));
     }
     lastClickedObject = picked;
     multipleSelectionButtonReleased = false;

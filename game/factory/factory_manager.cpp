@@ -21,8 +21,8 @@
 #include "game/factory/layout_save.hpp"
 #include "game/factory/spacing.hpp"
 #include "game/factory/spawner.hpp"
-#include "game/player/player_data.hpp"
 #include "game/factory/workshop_handler.hpp"
+#include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 
 #include <fmt/format.h>
@@ -358,7 +358,8 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
             TutorialGameplayController::tutorialInGameStep = step + 1;
         }
     }
-    if (b.dictID == StationID::BodyAndMotor || b.dictID == StationID::SeatInstallation || b.dictID == StationID::DashboardInstalling) {
+    if (b.dictID == StationID::BodyAndMotor || b.dictID == StationID::SeatInstallation ||
+        b.dictID == StationID::DashboardInstalling) {
         if (BeltHandler* s1 = BeltHandler::AsBelt(b.submodule1)) DrawBeltsToBuild(*s1, true);
         if (BeltHandler* s2 = BeltHandler::AsBelt(b.submodule2)) DrawBeltsToBuild(*s2, true);
     }

@@ -3,9 +3,9 @@
 #include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
-#include "game/factory/belt_handler.hpp"
 #include "game/core/game_events.hpp"
 #include "game/core/vorn_behavior.hpp"
+#include "game/factory/belt_handler.hpp"
 #include "game/factory/highlight_effect.hpp"
 
 #include <glm/vec2.hpp>

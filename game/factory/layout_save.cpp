@@ -641,7 +641,8 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
         if (!*row && missing.insert(level).second)
             engine::logWarning("UpdateWorkshopLevel: station {} has no level row {}", dictID, level);
 
-    const bool productStation = dictID == StationID::BodyPress || dictID == StationID::Painting || dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
+    const bool productStation = dictID == StationID::BodyPress || dictID == StationID::Painting ||
+                                dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
     for (BeltHandler* s : placedStations(dictID)) {
         if (r1) setIfNonZero(s->productionDelay, r1->slot1);
         if (productStation) {

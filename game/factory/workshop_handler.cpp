@@ -66,7 +66,8 @@ int WorkshopHandler::sumPartPrices(int car, int stage, bool anyCar) {
 // Creation and destruction
 
 void WorkshopHandler::AdditionalAwakeActions() {
-    if (dictID == StationID::Welding || dictID == StationID::Scanner) EnableDisableSecondaryManipulators(false);
+    if (dictID == StationID::Welding || dictID == StationID::Scanner)
+        EnableDisableSecondaryManipulators(false);
     FactoryManager::workshopHandlers.push_back(ref<WorkshopHandler>());
     if (dictID != 0) PerformWithDelay(1.0f, [this] { DurabilityCheck(0); });
 }
@@ -144,7 +145,8 @@ void WorkshopHandler::stationMover(float dt) {
         if (item->currentWaypoint == 1) {
             const bool wasElevator = isElevator(beltType);
             // The dashboard's middle pillar closes its console holder when the console leaves.
-            const Animators closing = dictID == StationID::Dashboard && slotNumber == 2 ? tertiaryAnimators : Animators{};
+            const Animators closing =
+                dictID == StationID::Dashboard && slotNumber == 2 ? tertiaryAnimators : Animators{};
             if (TryHandOver(*item, true, true)) {
                 for (const auto& a : closing)
                     crossFade(a, "End", 0.0f);
@@ -545,7 +547,8 @@ void WorkshopHandler::UpdateLevelData() {
     }
     if (UID == 0 || dictID == 0) return;
     if (auto r = StationLevelRow(dictID, l1)) productionDelay = r->slot1;
-    const bool productStation = dictID == StationID::BodyPress || dictID == StationID::Painting || dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
+    const bool productStation = dictID == StationID::BodyPress || dictID == StationID::Painting ||
+                                dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
     if (productStation) {
         if (auto r = StationLevelRow(dictID, l2)) durability = r->slot2;
         if (PlayerData* pd = playerData())

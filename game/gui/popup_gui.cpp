@@ -89,9 +89,7 @@ void PopupGUI::start() {
     subscribe();
 }
 
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
+template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
 
 void PopupGUI::subscribe() {
     newspaperRequested_ = GameEvents::newspaperRequested.subscribe([this](const NewspaperRequest& r) {
@@ -405,7 +403,8 @@ void PopupGUI::ShowLegacyQuestCompleted(int questID, int sortID, int place) {
     PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
     engine::GameObject* layout = layoutCenter.get();
     if (!pd || !layout || pd->questPopup.name.empty()) {
-        engine::logWarning("The completed quest {} cannot pop up: no quest popup template or layout", questID);
+        engine::logWarning("The completed quest {} cannot pop up: no quest popup template or layout",
+                           questID);
         return;
     }
     engine::GameObject& object = world().instantiate(pd->questPopup, layout);

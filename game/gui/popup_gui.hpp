@@ -72,7 +72,7 @@ public:
     void ShowStatisticsWindow();
     void ShowChallengeInfoPopup(int challengeId);
     void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
-                               const std::string& value, int companyDictID);
+                       const std::string& value, int companyDictID);
     void ShowTutorial(int stepID);
     void ShowNewCompany();
     void ShowGateUpgrade(int gateID, int gateType);

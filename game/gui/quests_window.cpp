@@ -12,7 +12,8 @@ void QuestsWindow::onCreated() {
             RenderQuestsBlock();
     });
     windowQuery_ = GameEvents::windowQuery.subscribe([this](WindowQuery& query) {
-        if (query.role == WindowRole::QuestDetail && isPopup && !gameObject().pendingDestroy()) query.open = true;
+        if (query.role == WindowRole::QuestDetail && isPopup && !gameObject().pendingDestroy())
+            query.open = true;
     });
 }
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-
 // The game calendar: one game month per 60 s of play, per factory. At each month end it closes the
 // month's profit, advances the date, closes the year after December and runs the month of a challenge
 // map. Reached as G::O->Kronos.

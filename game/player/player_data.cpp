@@ -4,9 +4,9 @@
 #include "engine/core/state_report.hpp"
 #include "engine/platform/clock.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
-#include "game/core/game_events.hpp"
 #include "game/player/kronos.hpp"
 #include "game/services/install_referrer_tracker.hpp"
 

@@ -149,7 +149,8 @@ void PlayerData::firstItemNewspaper(int stageValue, int bodyType, int suspension
     } else if (part) {
         text = carPartName(part->id);
     }
-    GameEvents::newspaperRequested.invoke(&gameObject(), NewspaperRequest{4, 0, brandName(brand), text, brand});
+    GameEvents::newspaperRequested.invoke(&gameObject(),
+                                          NewspaperRequest{4, 0, brandName(brand), text, brand});
 }
 
 void PlayerData::firstCarNewspaper(int carID) {
@@ -164,7 +165,8 @@ void PlayerData::firstCarNewspaper(int carID) {
     const auto part = lastCarPart(10, carID);
     const int brand = yearBrandOfPlayer();
     const std::string carName = part ? carPartName(part->id) : std::string();
-    GameEvents::newspaperRequested.invoke(&gameObject(), NewspaperRequest{5, 0, brandName(brand), carName, 0});
+    GameEvents::newspaperRequested.invoke(&gameObject(),
+                                          NewspaperRequest{5, 0, brandName(brand), carName, 0});
 }
 
 void PlayerData::questEventNew(int stageValue, int bodyType, int suspensionType, int engineType,
@@ -243,8 +245,8 @@ void PlayerData::legacyQuestChain(int stageValue, int bodyType, int suspensionTy
 
     if (readInt64("active_quest_progress") < quest->target_number) return;
     if (!GameEvents::popupManagerRuns() || GameEvents::isWindowOpen(WindowRole::QuestDetail)) return;
-    GameEvents::popupRequested.invoke(&gameObject(),
-                                      popup_request::LegacyQuestCompleted{quest->id, quest->sort_id, quest->place});
+    GameEvents::popupRequested.invoke(
+        &gameObject(), popup_request::LegacyQuestCompleted{quest->id, quest->sort_id, quest->place});
 }
 
 void PlayerData::yearlyCarCount(int bodyType) {
@@ -344,8 +346,8 @@ void PlayerData::runningChallenge(int stageValue, std::int64_t numberValue, int 
             engine::logWarning("Challenge {} won without a calendar to record it", challengeId);
     });
     if (GameEvents::popupManagerRuns())
-        GameEvents::newspaperRequested.invoke(&gameObject(),
-                                              NewspaperRequest{19, 0, brandName(player_brand), std::string(), 0});
+        GameEvents::newspaperRequested.invoke(
+            &gameObject(), NewspaperRequest{19, 0, brandName(player_brand), std::string(), 0});
 }
 
 void PlayerData::refreshOpenQuestWindowsNew() {

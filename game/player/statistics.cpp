@@ -4,9 +4,9 @@
 #include "engine/platform/random.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
-#include "game/core/game_events.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
@@ -219,7 +219,7 @@ void Kronos::showResultsNewspaper() {
     engine::logInfo("prevYearProfit: {}", prevYear);
     engine::logInfo("npType: {}", id);
     if (brand <= 0) return;
-    GameEvents::newspaperRequested.invoke(&gameObject(),
-                                          NewspaperRequest{2, id, brandName(brand), std::to_string(thisYear), 0});
+    GameEvents::newspaperRequested.invoke(
+        &gameObject(), NewspaperRequest{2, id, brandName(brand), std::to_string(thisYear), 0});
     // The leaderboard "Top_year_income" exists on iOS only.
 }

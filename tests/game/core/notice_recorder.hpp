@@ -39,11 +39,13 @@ public:
     bool questDetailOpen = false;
 
     NoticeRecorder() {
-        add(GameEvents::newspaperRequested.subscribe([this](const NewspaperRequest& r) { papers.push_back(r); }));
+        add(GameEvents::newspaperRequested.subscribe(
+            [this](const NewspaperRequest& r) { papers.push_back(r); }));
         add(GameEvents::popupRequested.subscribe([this](const PopupRequest& r) { popups.push_back(r); }));
         add(GameEvents::hudModeRequested.subscribe([this](HudMode m) { modes.push_back(m); }));
         add(GameEvents::hudMarkChanged.subscribe([this](HudMark m, bool on) { marks.emplace_back(m, on); }));
-        add(GameEvents::dateChanged.subscribe([this](int month, int year) { dates.emplace_back(month, year); }));
+        add(GameEvents::dateChanged.subscribe(
+            [this](int month, int year) { dates.emplace_back(month, year); }));
         add(GameEvents::stationDamaged.subscribe([this](int dictID) { damaged.push_back(dictID); }));
         add(GameEvents::stationRepaired.subscribe([this] { ++repaired; }));
         add(GameEvents::workshopNameShown.subscribe([this](int dictID) { workshopNames.push_back(dictID); }));

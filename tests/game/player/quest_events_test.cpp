@@ -144,7 +144,8 @@ TEST_F(QuestEventsTest, FirstItemOfAStageIsAnnouncedOnce) {
     player->questEvent(1, 1, 0, 0, 1, 0, T::StageReached);
     player->questEvent(1, 1, 0, 0, 1, 0, T::StageReached);
     EXPECT_EQ(notices->count(4), 1);
-    EXPECT_EQ(notices->papers[0].companyDictID, 1) << "this year's market row names the brand (1 at start-up)";
+    EXPECT_EQ(notices->papers[0].companyDictID, 1)
+        << "this year's market row names the brand (1 at start-up)";
     EXPECT_EQ(var("newspaper_stage1"), 1);
 
     // Without a brand no newspaper, but the stage counts as announced.

@@ -102,7 +102,6 @@ protected:
 
     static glm::vec3 in0(const BeltHandler& b) { return BeltHandler::PointPosition(b.input[0]); }
     static glm::vec3 out0(const BeltHandler& b) { return BeltHandler::PointPosition(b.output[0]); }
-
 };
 
 // ---------------------------------------------------------------- suggestions
