@@ -13,8 +13,8 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/draw.hpp"
 #include "game/factory/layout_save.hpp"
-#include "tests/game/factory/every_station_line.hpp"
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/every_station_line.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>

@@ -4,11 +4,11 @@
 
 #include <functional>
 #include <map>
-#include <typeindex>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -17,11 +17,11 @@ namespace engine {
 struct Time {
     static constexpr float kFixedStep = 1.0f / 60.0f;
     float timeScale = 1.0f;
-    float deltaTime = 0.0f;          // this tick's scaled step
-    float unscaledDeltaTime = 0.0f;  // this tick's step without the scale
-    double time = 0.0;               // scaled seconds since the world began
-    double unscaledTime = 0.0;       // unscaled seconds since the world began
-    long long frameCount = 0;        // ticks run so far
+    float deltaTime = 0.0f;         // this tick's scaled step
+    float unscaledDeltaTime = 0.0f; // this tick's step without the scale
+    double time = 0.0;              // scaled seconds since the world began
+    double unscaledTime = 0.0;      // unscaled seconds since the world began
+    long long frameCount = 0;       // ticks run so far
 };
 
 class Scene {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 
@@ -13,38 +14,6 @@
 #include <vector>
 
 namespace engine {
-
-// A list of handlers, called in the order they were added. A throwing handler is logged and the
-// others still run.
-template <class... Args> class UiEvent {
-public:
-    using Handler = std::function<void(Args...)>;
-
-    int add(Handler fn) {
-        const int id = next_++;
-        handlers_.emplace(id, std::move(fn));
-        return id;
-    }
-    void remove(int id) { handlers_.erase(id); }
-    void clear() { handlers_.clear(); }
-    std::size_t size() const { return handlers_.size(); }
-    bool empty() const { return handlers_.empty(); }
-
-    // `owner` names the object in the log line of a failing handler.
-    void invoke(const GameObject* owner, Args... args) const {
-        auto copy = handlers_; // handlers may add or remove handlers
-        for (auto& entry : copy) {
-            const Handler& fn = entry.second; // clang 14 cannot capture a structured binding
-            if (!fn) continue;
-            World::guarded("UI handler", owner, [&] { fn(args...); });
-        }
-    }
-    void invoke(Args... args) const { invoke(nullptr, args...); }
-
-private:
-    std::map<int, Handler> handlers_;
-    int next_ = 1;
-};
 
 enum class PointerButton { Left, Right, Middle };
 

@@ -63,7 +63,7 @@ db::Value readValue(const SQLite::Column& col, db::ColumnKind kind) {
         return static_cast<std::int64_t>(col.getInt64());
     case db::ColumnKind::Real:
         return col.getDouble();
-    case db::ColumnKind::Text:
+    case db::ColumnKind::String:
         return col.getString();
     }
     return {};

@@ -69,7 +69,7 @@ public:
     };
     class DBInfo {
     public:
-        explicit DBInfo(DataManager& dbmanager) : dbmanager(&dbmanager) {}
+        explicit DBInfo(DataManager& manager) : dbmanager(&manager) {}
         std::optional<_db_info> Get(const std::string& name) const;
         void Set(const std::string& name, double value);
         void Set(const std::string& name, const std::string& value);

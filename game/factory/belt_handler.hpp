@@ -15,7 +15,6 @@
 
 class FactoryManager;
 class GateController;
-class PopupGUI;
 class WorkshopHandler;
 
 // One building of the conveyor line: belts, junctions, stations and their sub-modules, the fixed
@@ -150,7 +149,6 @@ public:
     engine::Ref<engine::GameObject> demolition;
     engine::Ref<engine::GameObject> demolition2;
     int stage910Counter = 0;
-    engine::Ref<PopupGUI> popupGUI;
     bool returnElevatorBack = false;
     HighlightProfile defaultProfile;
 

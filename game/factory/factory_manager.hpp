@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
-#include "game/factory/belt_handler.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/vorn_behavior.hpp"
+#include "game/factory/belt_handler.hpp"
 #include "game/factory/highlight_effect.hpp"
 
 #include <glm/vec2.hpp>
@@ -19,8 +21,6 @@ class BeltHandler;
 class BeltItem;
 class CellSnapper;
 class WorkshopHandler;
-class MainGUI;
-class PopupGUI;
 namespace engine {
 class TouchCameraController;
 class WorldText;
@@ -52,8 +52,6 @@ public:
     engine::Ref<engine::TouchCameraController> touchInput;
     bool isClicked = false;
     bool externalButtonWasPressed = false;
-    engine::Ref<MainGUI> mainGUI;
-    engine::Ref<PopupGUI> popupGUI;
     float delay = 0.0f;
     engine::Ref<engine::GameObject> camera;
     engine::Ref<BeltHandler> selectedObject;
@@ -84,7 +82,7 @@ public:
     // ---- static hooks of the other subsystems ----
     void UpdateBrand();
     void UpdateParkingLevel();
-    virtual void OpenZone(int zoneID);
+    void OpenZone(int zoneID);
     void TestZoneRemover(int zoneID);
     static void UpdateWorkshopDurability(int UID);
     static void UpdateEntranceGateLevel(int id, int level);
@@ -92,9 +90,9 @@ public:
     static void FixOverloadedWorkshops(int dictID);
     static void RemovePart(const std::string& name);
     // Month end: may drop a scrap pile on a free, visible tile.
-    virtual void GenerateGarbage();
+    void GenerateGarbage();
     // Year end: drops a pile of coins that pays out after a rewarded video.
-    virtual void GenerateRewardedPileOfCoins();
+    void GenerateRewardedPileOfCoins();
 
     // ---- layout ----
     // Writes the floor's layout to "factory_save_data"; nothing before the first LoadGame.
@@ -173,6 +171,10 @@ public:
     static int OverloadStation(int stage);
     // The floor controller of the world, null when none.
     static FactoryManager* Find(engine::World& world);
+    // Clears what one floor must not hand to the next: the build modes, the click lock, the item
+    // and station lists with the spacing grid, and the started flag that allows saving. Each floor
+    // runs it when it is created.
+    static void ResetFloorState();
     // Tiles that may receive scrap or a coin pile: free, outside locked zones, on the screen.
     std::vector<CellSnapper*> FreeVisibleTiles() const;
 
@@ -203,9 +205,13 @@ private:
     void MoveGhostTo(engine::GameObject& tile);
     void Deselect();
     glm::vec2 screenSize() const;
+    void requestPopup(const PopupRequest& request);
+    void requestHudMode(HudMode mode);
 
     bool pressOnUi_ = false;
     int stateSection_ = 0;
+    engine::Subscription scrapDrop_;
+    engine::Subscription coinPile_;
 };
 
 // The floating money label of the templates "Flying Coin" and "Flying Coin Red".

@@ -8,6 +8,7 @@
 #include "game/core/dict_types.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
@@ -640,7 +641,8 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
         if (!*row && missing.insert(level).second)
             engine::logWarning("UpdateWorkshopLevel: station {} has no level row {}", dictID, level);
 
-    const bool productStation = dictID == 1 || dictID == 4 || dictID == 5 || dictID == 6;
+    const bool productStation = dictID == StationID::BodyPress || dictID == StationID::Painting ||
+                                dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
     for (BeltHandler* s : placedStations(dictID)) {
         if (r1) setIfNonZero(s->productionDelay, r1->slot1);
         if (productStation) {
@@ -660,7 +662,7 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
         const std::optional<std::string> name = StationProductName(dictID, s->productID);
         if (!name) continue;
         s->productPrefab = *name;
-        if (dictID == 4 && BeltItem::applyTexture)
+        if (dictID == StationID::Painting && BeltItem::applyTexture)
             if (engine::GameObject* paint = s->gameObject().findChild("Workshop/paint"))
                 BeltItem::applyTexture(*paint, *name);
     }

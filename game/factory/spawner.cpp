@@ -2,12 +2,12 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/gate_controller.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/geometric.hpp>
@@ -56,7 +56,7 @@ engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
         if (s->beltHandler->entranceID == 1 && FactoryManager::tutorialStep2 == 0) {
             FactoryManager::tutorialStep2 = 1;
             if (Global* g = G::O) {
-                if (auto* popup = g->popupGUI.get()) popup->ShowTutorial(2);
+                GameEvents::popupRequested.invoke(&s->gameObject(), popup_request::Tutorial{2});
                 if (g->Metrics) g->Metrics->SetVariable("tutorial_step2", 1);
             }
         }

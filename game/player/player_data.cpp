@@ -4,12 +4,9 @@
 #include "engine/core/state_report.hpp"
 #include "engine/platform/clock.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
-#include "game/factory/factory_manager.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
-#include "game/gui/workshop_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/services/install_referrer_tracker.hpp"
 
@@ -118,6 +115,12 @@ bool PlayerData::questVariablesShared() {
 // ---- lifecycle ----
 
 void PlayerData::onCreated() {
+    factoryChanged_ = GameEvents::factoryChanged.subscribe([this] {
+        UpdateVariables();
+        UpdateMetrics();
+        UpdateVariables();
+        clearRunningMonth();
+    });
     engine::Ref<PlayerData> self = ref<PlayerData>();
     stateSection_ = engine::addStateSection("player", [self] {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -379,13 +382,7 @@ void PlayerData::changeMoney(std::int64_t moneyValue, bool isIncome) {
         questEvent(-1, 0, 0, 0, moneyValue, 0, QuestEventType::Income);
         monthProfit += moneyValue;
     }
-    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateData();
-    for (WorkshopGUI* window : world().findObjectsOfType<WorkshopGUI>()) {
-        if (window->gateID == 0)
-            window->UpdateUpgrades();
-        else if (window->gateID > 0)
-            window->UpdateUpgradesGate();
-    }
+    GameEvents::moneyChanged.invoke(&gameObject());
 }
 
 std::int64_t PlayerData::updateProfit(std::int64_t moneyValue) const {
@@ -403,7 +400,7 @@ std::int64_t PlayerData::updateProfit(std::int64_t moneyValue) const {
 void PlayerData::changeKeys(int keysValue) {
     keys = readInt("keys", true) + keysValue;
     metricsDb().SetVariable("keys", keys, true);
-    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateData();
+    GameEvents::keysChanged.invoke(&gameObject());
 }
 
 void PlayerData::changeExp(int expValue) {
@@ -418,59 +415,58 @@ void PlayerData::changeEnergy(int energyValue) {
 
 // ---- factory-scene start ----
 
-void PlayerData::FactorySceneStarted(FactoryManager* fmObject) {
-    engine::Ref<::FactoryManager> fm(fmObject);
-    factoryManager = fm;
+void PlayerData::FactorySceneStarted(engine::GameObject& floorObject) {
+    engine::Ref<engine::GameObject> floor(floorObject);
+    factoryFloor = floor;
     UpdateVariables();
-
-    if (restoreZones) {
-        restoreZones = false;
-        const auto zones = zonesData;
-        if (FactoryManager* f = fm.get())
-            for (const auto& zone : zones)
-                f->OpenZone(zone->zone_id);
-    }
 
     // A scene that starts again before the last one's steps ran replaces them.
     cancelInvoke("FactoryStartDelay");
     cancelInvoke("FactoryStartDelayAlways");
     cancelInvoke("IdleDelay");
     if (player_brand == 0)
-        invoke("FactoryStartDelay", 0.5, [this, fm] {
-            if (sceneStillServed(fm)) FactoryStartDelay();
+        invoke("FactoryStartDelay", 0.5, [this, floor] {
+            if (sceneStillServed(floor)) FactoryStartDelay();
         });
-    invoke("FactoryStartDelayAlways", 2.0, [this, fm] {
-        if (sceneStillServed(fm)) FactoryStartDelayAlways();
+    invoke("FactoryStartDelayAlways", 2.0, [this, floor] {
+        if (sceneStillServed(floor)) FactoryStartDelayAlways();
     });
 }
 
+std::vector<int> PlayerData::takeZonesToRestore() {
+    std::vector<int> zones;
+    if (!restoreZones) return zones;
+    restoreZones = false;
+    for (const auto& zone : zonesData)
+        zones.push_back(zone->zone_id);
+    return zones;
+}
+
 void PlayerData::FactoryStartDelay() {
-    FactoryManager* fm = factoryManager.get();
-    PopupGUI* popup = fm ? fm->popupGUI.get() : nullptr;
-    if (!popup) {
+    if (!GameEvents::popupManagerRuns()) {
         engine::logWarning("FactoryStartDelay: the factory scene has no popup manager");
         return;
     }
-    popup->ShowNewCompany();
+    GameEvents::popupRequested.invoke(&gameObject(), popup_request::NewCompany{});
 }
 
 void PlayerData::FactoryStartDelayAlways() {
     // Game-center sign-in is iOS only.
     refreshQuestEvents();
-    scheduleIdleDelay(factoryManager);
+    scheduleIdleDelay(factoryFloor);
 }
 
-void PlayerData::scheduleIdleDelay(engine::Ref<::FactoryManager> fm) {
-    invoke("IdleDelay", 2.0, [this, fm] {
-        if (sceneStillServed(fm)) IdleDelay();
+void PlayerData::scheduleIdleDelay(engine::Ref<engine::GameObject> floor) {
+    invoke("IdleDelay", 2.0, [this, floor] {
+        if (sceneStillServed(floor)) IdleDelay();
     });
 }
 
-bool PlayerData::sceneStillServed(const engine::Ref<::FactoryManager>& fm) const {
-    FactoryManager* f = fm.get();
-    if (!f || f->gameObject().pendingDestroy() || factoryManager.get() != f) return false;
+bool PlayerData::sceneStillServed(const engine::Ref<engine::GameObject>& floor) const {
+    engine::GameObject* f = floor.get();
+    if (!f || f->pendingDestroy() || factoryFloor.get() != f) return false;
     const engine::Scene* active = world().scenes().activeScene();
-    return active && f->gameObject().scene() == active;
+    return active && f->scene() == active;
 }
 
 void PlayerData::SetRect(engine::GameObject& rect, float left, float top, float right, float bottom) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/dict_types.hpp"
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-class FactoryManager;
 class DataManager;
 
 struct profitRecord {
@@ -66,18 +66,18 @@ public:
     engine::TemplateRef questPopup;
     engine::TemplateRef idlePopup;
     std::vector<profitRecord> profitRecords;
-    engine::Ref<::FactoryManager> factoryManager;
+    // The floor controller's object of the running factory scene.
+    engine::Ref<engine::GameObject> factoryFloor;
 
     // ---- loading and caches ----
-    // Virtual so that the registry reaches them without a link dependency on this library.
-    virtual void UpdateVariables();
-    virtual void UpdateMetrics();
+    void UpdateVariables();
+    void UpdateMetrics();
     void UpdateGatesData();
     void UpdateZonesData();
     void UpdateBuildingsData();
     void UpdateWorkshopsData();
     // Clears the running month's income (a factory switch loses it).
-    virtual void clearRunningMonth() { monthProfit = 0; }
+    void clearRunningMonth() { monthProfit = 0; }
 
     // ---- lookups in the caches, current factory only; the first match wins ----
     std::shared_ptr<MetricsTypes::buildings> GetBuilding(int uid) const;
@@ -106,7 +106,9 @@ public:
     void changeEnergy(int energyValue);
 
     // ---- factory-scene start ----
-    void FactorySceneStarted(FactoryManager* fmObject);
+    void FactorySceneStarted(engine::GameObject& floor);
+    // The zones a progress reset keeps, to be opened again on the floor once (empty otherwise).
+    std::vector<int> takeZonesToRestore();
     void FactoryStartDelay();
     void FactoryStartDelayAlways();
 
@@ -158,11 +160,12 @@ private:
     void refreshOpenQuestWindowsNew();
     void updateHudQuestStatus();
 
-    // Whether a delayed start step still serves the scene of `fm`.
-    bool sceneStillServed(const engine::Ref<::FactoryManager>& fm) const;
-    void scheduleIdleDelay(engine::Ref<::FactoryManager> fm);
+    // Whether a delayed start step still serves the scene of that floor.
+    bool sceneStillServed(const engine::Ref<engine::GameObject>& floor) const;
+    void scheduleIdleDelay(engine::Ref<engine::GameObject> floor);
 
     int stateSection_ = 0;
+    engine::Subscription factoryChanged_;
 };
 
 // The active scene's name, empty when none.

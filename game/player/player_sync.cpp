@@ -2,10 +2,9 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform_kind.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
-#include "game/gui/idle_bonus_controller.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/services/install_referrer_tracker.hpp"
@@ -144,22 +143,11 @@ void PlayerData::netListener(const HTTPClient::ResponseData& response) {
 
 void PlayerData::IdleDelay() {
     if (syncDiff < 60) return;
-    PopupGUI* popup = G::O ? G::O->popupGUI.get() : nullptr;
-    engine::GameObject* layout = popup ? popup->layoutCenter.get() : nullptr;
-    if (!layout || idlePopup.name.empty()) {
+    if (!GameEvents::popupManagerRuns() || idlePopup.name.empty()) {
         engine::logWarning("IdleDelay: no popup layout or welcome-back template; the offer waits");
         return;
     }
-    engine::GameObject& object = world().instantiate(idlePopup, layout);
-    object.transform().localPosition = glm::vec3(0.0f);
-    object.transform().localScale = glm::vec3(1.0f);
-    if (IdleBonusController* bonus = object.getComponentInChildren<IdleBonusController>(true)) {
-        bonus->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
-        bonus->popupGUI = popup;
-        bonus->Init(syncDiff);
-    } else {
-        engine::logError("The welcome-back template \"{}\" has no IdleBonusController", idlePopup.name);
-    }
+    GameEvents::popupRequested.invoke(&gameObject(), popup_request::IdleBonus{syncDiff});
     syncDiff = 0;
 }
 

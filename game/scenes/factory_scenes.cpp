@@ -190,9 +190,7 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     fm.parking2 = parks[1]->ref();
     fm.parking3 = parks[2]->ref();
     // The HUD and the popup manager of this floor.
-    GameObject& ui = addFactoryUi(world);
-    fm.mainGUI = ui.getComponentInChildren<MainGUI>(true);
-    fm.popupGUI = ui.getComponentInChildren<PopupGUI>(true);
+    addFactoryUi(world);
 }
 
 void registerFactoryScenes(engine::World& world) {

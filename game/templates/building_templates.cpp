@@ -477,43 +477,33 @@ const std::vector<KindEntry>& kinds() {
         {BT::WorkshopMotorPress, "WorkShops/Workshop_motor_press", buildMotorPress},
         {BT::WorkshopMotorAndSuspension, "WorkShops/Workshop_suspensionandmotor", buildMotorAndSuspension},
         {BT::WorkshopBodyAndMotor, "WorkShops/Workshop_bodyandmotor", buildBodyAndMotor},
-        {BT::WorkshopBodyAndMotorPillar,
-         "WorkShops/Submodule_bodyandmotor",
+        {BT::WorkshopBodyAndMotorPillar, "WorkShops/Submodule_bodyandmotor",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopBodyAndMotorPillar, {4, 8, 8}, 9);
          }},
         {BT::WorkshopFinalAssembly, "WorkShops/Workshop_final_assembly", buildFinalAssembly},
         {BT::Elevator, "Elevator", [](GameObject& r) { buildElevator(r, BT::Elevator, "Elevator", 5); }},
         {BT::CrossX3, "CrossX3", buildCrossX3},
-        {BT::ElevatorX2,
-         "ElevatorX2",
+        {BT::ElevatorX2, "ElevatorX2",
          [](GameObject& r) { buildElevator(r, BT::ElevatorX2, "ElevatorX2", 7); }},
-        {BT::WorkshopSeatManufacturing,
-         "WorkShops/Workshop_SeatManufacturing",
-         buildSeatManufacturing},
+        {BT::WorkshopSeatManufacturing, "WorkShops/Workshop_SeatManufacturing", buildSeatManufacturing},
         {BT::WorkshopScanner, "WorkShops/Workshop_Scanner", buildScanner},
         {BT::WorkshopSeatInstallation, "WorkShops/Workshop_seatInstalling", buildSeatInstallation},
-        {BT::WorkshopSeatInstallationPillar,
-         "WorkShops/Submodule_seatInstalling",
+        {BT::WorkshopSeatInstallationPillar, "WorkShops/Submodule_seatInstalling",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopSeatInstallationPillar, {9, 102, 90}, 12);
          }},
-        {BT::WorkshopMotorAndSuspensionMotorSide,
-         "WorkShops/Submodule_suspensionandmotor",
+        {BT::WorkshopMotorAndSuspensionMotorSide, "WorkShops/Submodule_suspensionandmotor",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopMotorAndSuspensionMotorSide, {7, 7, 7}, 7);
          }},
         {BT::WorkshopDashboard, "WorkShops/Workshop_dashboard", buildDashboard},
-        {BT::WorkshopDashboardPillar,
-         "WorkShops/Submodule_dashboard",
+        {BT::WorkshopDashboardPillar, "WorkShops/Submodule_dashboard",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopDashboardPillar, {0, 101, 103}, 14);
          }},
-        {BT::WorkshopDashboardInstalling,
-         "WorkShops/Workshop_dashboardinstalling",
-         buildDashboardInstalling},
-        {BT::WorkshopDashboardInstallingPillar,
-         "WorkShops/Submodule_dashboardinstalling",
+        {BT::WorkshopDashboardInstalling, "WorkShops/Workshop_dashboardinstalling", buildDashboardInstalling},
+        {BT::WorkshopDashboardInstallingPillar, "WorkShops/Submodule_dashboardinstalling",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopDashboardInstallingPillar, {90, 104, 104}, 15);
          }},

@@ -58,12 +58,12 @@ std::vector<QuestEvent> questEvents(const std::string& output) {
     QuestEvent e;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        if (auto v = valueAfter(line, "questEvent stageValue = ")) {
-            e = QuestEvent{static_cast<int>(*v), 0, 0};
-        } else if (auto v = valueAfter(line, "questEvent numberValue = ")) {
-            e.number = *v;
-        } else if (auto v = valueAfter(line, "questEvent typeValue = ")) {
-            e.type = static_cast<int>(*v);
+        if (auto stage = valueAfter(line, "questEvent stageValue = ")) {
+            e = QuestEvent{static_cast<int>(*stage), 0, 0};
+        } else if (auto number = valueAfter(line, "questEvent numberValue = ")) {
+            e.number = *number;
+        } else if (auto type = valueAfter(line, "questEvent typeValue = ")) {
+            e.type = static_cast<int>(*type);
             out.push_back(e);
         }
     }

@@ -38,7 +38,7 @@ struct Floor {
         world.tick();
         for (CellSnapper* c : world.findObjectsOfType<CellSnapper>(true))
             c->RenderOnOff(true);
-        FactoryManager::isGameStarted = false;
+        FactoryManager::ResetFloorState();
     }
 };
 

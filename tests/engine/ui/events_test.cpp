@@ -385,6 +385,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    {720, 1580},
                                    "Row0"}),
-    [](const ::testing::TestParamInfo<LayoutChange>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<LayoutChange>& test) { return "case" + std::to_string(test.index); });
 
 } // namespace

@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {220, 1550, 1000, 120}},
         AnchorCase{
             "moved pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 100}, {720, 1280, 100, 100}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& test) {
+        std::string n = test.param.name;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

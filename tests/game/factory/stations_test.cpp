@@ -21,7 +21,7 @@ TEST_F(Stations, RunThatReachesDurabilityBreaksAndRepairRestores) {
     EXPECT_EQ(produced(7), 2);
     EXPECT_TRUE(s.isBroken);
     EXPECT_TRUE(s.brokenSign->activeSelf());
-    EXPECT_EQ(alerts->damaged, std::vector<int>{2});
+    EXPECT_EQ(notices->damaged, std::vector<int>{2});
 
     // A broken station takes nothing; the run that broke it finished and sent its item on.
     EXPECT_FALSE(s.processingInProgress && it.currentWaypoint == 0);
@@ -30,7 +30,7 @@ TEST_F(Stations, RunThatReachesDurabilityBreaksAndRepairRestores) {
     s.DurabilityCheck(0);
     EXPECT_FALSE(s.isBroken);
     EXPECT_FALSE(s.brokenSign->activeSelf());
-    EXPECT_EQ(alerts->hidden, 1);
+    EXPECT_EQ(notices->repaired, 1);
 }
 
 TEST_F(Stations, ParentBreaksAndRepairsEverySubmoduleButASubmoduleNeverBreaksAlone) {
@@ -121,11 +121,11 @@ TEST_F(Stations, AWornStationWhoseOverloadClearsBreaksAgainWithOneAlert) {
         WorkshopHandler& s = station(c.kind, c.dictID, {uid * 20.0f, 0, 0}, uid, 3);
         s.durability = 10;
         s.SetIsOverloaded(true);
-        alerts->damaged.clear();
+        notices->damaged.clear();
         c.clear();
         EXPECT_FALSE(s.isOverloaded);
         EXPECT_TRUE(s.isBroken);
-        EXPECT_EQ(alerts->damaged, std::vector<int>{c.dictID});
+        EXPECT_EQ(notices->damaged, std::vector<int>{c.dictID});
     }
 }
 

@@ -1,5 +1,5 @@
 // The game's start from the launch scene to the first factory scene, on a fresh and on a used data folder.
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"

@@ -1,9 +1,9 @@
 // A line of every station kind on the first factory with its zones open, bought through the build
 // menu's calls from a fresh data folder: it makes cars of every body kind, with seats and a console,
 // which are sold at the exit.
-#include "tests/game/factory/car_watch.hpp"
-#include "tests/game/factory/every_station_line.hpp"
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/car_watch.hpp"
+#include "tests/game/scenes/every_station_line.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"

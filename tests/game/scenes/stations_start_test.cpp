@@ -1,8 +1,8 @@
 // Stations as a player meets them through the game's real start-up: bought on the first factory's
 // floor, then found again at the next start on the same data folder. The fixtures of the station
 // tests wire the HUD and the level values by hand; here the scenes do.
-#include "tests/game/factory/car_watch.hpp"
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/car_watch.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "game/core/settings.hpp"

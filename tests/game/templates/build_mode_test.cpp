@@ -3,7 +3,6 @@
 #include "engine/math/angles.hpp"
 #include "engine/ui/graphics.hpp"
 #include "game/core/simple_audio_manager.hpp"
-#include "game/gui/main_gui.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -41,16 +40,13 @@ protected:
         }
     }
 
-    // Tiles over x in [x0, x1] and z in [z0, z1] (cell units), the floor controller, the HUD's
-    // counter label and a sound manager that logs the names it is asked to play.
+    // Tiles over x in [x0, x1] and z in [z0, z1] (cell units), the floor controller and a sound
+    // manager that logs the names it is asked to play.
     void layFloor(int x0 = -2, int x1 = 2, int z0 = -1, int z1 = 1) {
         startFloor();
         setVar("not_first_run", 1);
         auto& audio = globalObject->addComponent<SimpleAudioManager>();
         global->SimpleAudioManager = &audio;
-        auto& counter = world->createObject("Counter");
-        counter.addComponent<engine::Text>();
-        hud->objectsSelectedValue = &counter;
         for (int x = x0; x <= x1; ++x)
             for (int z = z0; z <= z1; ++z)
                 place("Floor Tile", {x * 10.0f, 0, z * 10.0f});
@@ -196,7 +192,7 @@ TEST_F(BuildModeTest, TheGhostClaimsTheFreeCentreTileAndIsChargedOnlyOnConfirm) 
     BeltHandler* g = ghost();
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(FactoryManager::inConstructionMode);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::Construction);
+    EXPECT_EQ(notices->modes.back(), HudMode::Construction);
     EXPECT_EQ(at(g), glm::vec3(0, 0, 0));
     EXPECT_FALSE(tile({0, 0, 0})->isRendered) << "the ghost claims its tile";
     EXPECT_FALSE(red(*g));
@@ -209,7 +205,7 @@ TEST_F(BuildModeTest, TheGhostClaimsTheFreeCentreTileAndIsChargedOnlyOnConfirm) 
     EXPECT_TRUE(g->isPlaced);
     EXPECT_GT(g->UID, 0);
     EXPECT_EQ(var("first_conveyor"), 1);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::Main);
+    EXPECT_EQ(notices->modes.back(), HudMode::Main);
     EXPECT_FALSE(tile({0, 0, 0})->isRendered) << "the building keeps the tile";
 }
 
@@ -372,14 +368,15 @@ TEST_F(BuildModeTest, ALongPressThenASweepPicksThreeBuildingsAndDemolishesThemTo
     press(first);
     run(2.1);
     EXPECT_TRUE(FactoryManager::inDeconstructionMode);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::MassDelete);
+    EXPECT_EQ(notices->modes.back(), HudMode::MassDelete);
     moveTo({-20, 0, 0}); // the fixed entrance is never picked
     moveTo({0, 0, 0});
     moveTo({10, 0, 0});
     moveTo({10, 0, 0}); // staying on a building does not toggle it again
     release({10, 0, 0});
     ASSERT_EQ(fm->selectedBeltHandlers.size(), 3u);
-    EXPECT_EQ(labelText(hud->objectsSelectedValue.get()), "3");
+    ASSERT_FALSE(notices->selectionCounts.empty());
+    EXPECT_EQ(notices->selectionCounts.back(), 3);
     EXPECT_FALSE(entrance.isSelected);
 
     // Pressing a pick again after the release toggles it back.
@@ -434,13 +431,13 @@ TEST_F(BuildModeTest, RemovingWithNothingSelectedDoesNothing) {
     placed("Conveyor", {0, 0, 0});
     engine::LogCapture log;
     std::int64_t money = player->money;
-    std::size_t modes = hud->modes.size();
+    std::size_t modes = notices->modes.size();
     fm->OnRemoveBuilding();
     world->tick();
     EXPECT_EQ(player->money, money);
     EXPECT_EQ(live("Conveyor"), 1);
     EXPECT_EQ(countLines(log, "Demolition"), 0);
-    EXPECT_EQ(hud->modes.size(), modes);
+    EXPECT_EQ(notices->modes.size(), modes);
 }
 
 } // namespace

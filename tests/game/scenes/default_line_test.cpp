@@ -1,8 +1,8 @@
 // The default line of a new factory as a new player meets it, through the game's real start-up: the
 // raw items its gate lets in, and the first body press bought from the build menu and confirmed on the
 // marked free tile without turning it.
-#include "tests/game/factory/car_watch.hpp"
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/car_watch.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"

@@ -2,7 +2,7 @@
 // its scenario test and the benchmarks.
 #pragma once
 
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "floor_fixture.hpp"
+#include "tests/game/templates/floor_fixture.hpp"
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/state_report.hpp"
@@ -246,11 +246,11 @@ TEST_F(TemplatesTest, EveryProductOfTheDesignDataResolvesToTemplatesPartsAndColo
     fs::path design = fs::path(CF_DATA_OUT) / "design.bytes";
     if (!fs::exists(design)) GTEST_SKIP() << "no built design database";
     startFloor();
-    DataManagerSettings settings;
-    settings.dataTypesNamespace = "DictTypes";
-    settings.filePath = design;
-    settings.isReadOnly = true;
-    DataManager db(settings);
+    DataManagerSettings designSettings;
+    designSettings.dataTypesNamespace = "DictTypes";
+    designSettings.filePath = design;
+    designSettings.isReadOnly = true;
+    DataManager db(designSettings);
     auto partsOf = [&](const std::string& model) {
         std::set<std::string> names;
         if (auto* item = world->instantiate(model).getComponent<BeltItem>())
@@ -405,8 +405,8 @@ TEST_P(ElevatorBridge, CarriesItsItemOverALinePassingUnderneath) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ElevatorBridge,
                          ::testing::Values(BridgeCase{BT::Elevator, 25.0f},
                                            BridgeCase{BT::ElevatorX2, 35.0f}),
-                         [](const auto& info) {
-                             return info.param.kind == BT::Elevator ? "Elevator" : "ElevatorX2";
+                         [](const auto& test) {
+                             return test.param.kind == BT::Elevator ? "Elevator" : "ElevatorX2";
                          });
 
 } // namespace
