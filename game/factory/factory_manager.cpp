@@ -376,10 +376,6 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
 void FactoryManager::BuySuggestion(BeltHandler& b) {
     const int price = G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
     PlayerData* p = player();
-    if (p && p->money < price) {
-        if (auto* popup = popupGUI.get()) popup->ShowNoMoney();
-        return;
-    }
     if (TutorialGameplayController::tutorialInGameStep == 2) {
         TutorialGameplayController::HideSteps();
         ++TutorialGameplayController::tutorialInGameStep;

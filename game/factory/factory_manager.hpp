@@ -185,7 +185,8 @@ public:
 
     // Handlers of a tapped building, by its state.
     void TapBuilding(BeltHandler& b);
-    // A tap on a selected suggested conveyor buys it.
+    // A tap on a selected suggested conveyor buys it, with no money check: unlike the build
+    // menu, a belt may take the money below zero.
     void BuySuggestion(BeltHandler& b);
 
     static constexpr float kRayLength = 1000.0f;
