@@ -10,7 +10,7 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 
-#include <glm/geometric.hpp>
+#include <glm/common.hpp>
 
 #include <string>
 #include <vector>
