@@ -59,7 +59,7 @@ std::string missingGameData() {
     return {};
 }
 
-bool writeDump(engine::World& world, const std::string& file) {
+bool writeDump(engine::World& world, glm::vec2 screen, const std::string& file) {
     nlohmann::ordered_json state = engine::collectState();
     nlohmann::ordered_json engineState;
     engineState["time"] = world.time().time;
@@ -71,6 +71,10 @@ bool writeDump(engine::World& world, const std::string& file) {
     for (auto* s : world.scenes().loadedScenes())
         scenes.push_back(s->name());
     engineState["scenes"] = scenes;
+    const engine::TopDownCamera view = sceneCamera(world, screen);
+    engineState["camera"] = {{"centre", {view.centre.x, view.centre.y}},
+                             {"viewHeight", view.viewHeight},
+                             {"screen", {view.screenSize.x, view.screenSize.y}}};
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (auto* o : world.allObjects()) {
         glm::vec3 p = o->transform().position();
@@ -179,9 +183,10 @@ private:
         h.pointerDown = [](glm::vec2 p) { engine::Input::instance().pointerDown(p.x, p.y); };
         h.pointerMove = [](glm::vec2 p) { engine::Input::instance().pointerMove(p.x, p.y); };
         h.pointerUp = [](glm::vec2 p) { engine::Input::instance().pointerUp(p.x, p.y); };
+        h.wheel = [](float steps) { engine::Input::instance().wheel(steps); };
         h.locateUi = [this](const std::string& path) { return locateObject(world_, path); };
         h.screenshot = [this](const std::string& file) { return screenshot(file); };
-        h.dump = [this](const std::string& file) { return writeDump(world_, file); };
+        h.dump = [this](const std::string& file) { return writeDump(world_, screenSize(), file); };
         return h;
     }
 
@@ -344,7 +349,8 @@ private:
     bool finish() {
         bool ok = true;
         if (!options_.screenshotFile.empty()) ok = screenshot(options_.screenshotFile) && ok;
-        if (!options_.dumpStateFile.empty()) ok = writeDump(world_, options_.dumpStateFile) && ok;
+        if (!options_.dumpStateFile.empty())
+            ok = writeDump(world_, screenSize(), options_.dumpStateFile) && ok;
         return ok;
     }
 

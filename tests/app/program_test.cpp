@@ -302,6 +302,23 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     const std::vector<QuestEvent> afterRepair(second.rbegin(), lastRepair);
     EXPECT_GT(count(afterRepair, kStageReached, kBody), 0);
     EXPECT_GT(count(afterRepair, kIncome), 0);
+
+TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
+    // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,
+    // on the offscreen 540 x 960 screen.
+    write("mass.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\ndump " +
+                          path("before.json") +
+                          "\ndrag 225 502 225 502 2.5\nwait 0.5\ntap 90 502\nwait 0.5\n"
+                          "expect-log SetGUIMode: MassDelete\ndump " +
+                          path("after.json") + "\n");
+    auto r = runProgram(headless("--script " + path("mass.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto camera = [&](const std::string& file) {
+        return nlohmann::json::parse(std::ifstream(path(file)))["engine"]["camera"];
+    };
+    ASSERT_TRUE(camera("before.json").is_object());
+    EXPECT_EQ(camera("after.json"), camera("before.json"));
 }
 
 TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
