@@ -162,8 +162,14 @@ public:
 
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
-        int code = options_.headless ? runHeadless() : runWindow();
-        if (!finish()) code = code == 0 ? 1 : code;
+        int code = 0;
+        try {
+            code = options_.headless ? runHeadless() : runWindow();
+            if (!finish()) code = code == 0 ? 1 : code;
+        } catch (const engine::FatalError& e) {
+            std::fprintf(stderr, "carfactory: %s\n", e.what());
+            code = 2;
+        }
         engine::setAudio(nullptr);
         return code;
     }
