@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -71,13 +72,19 @@ std::string fileText(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The placed building of a kind at a point of the floor in a state dump, or null.
-const nlohmann::json* buildingAt(const nlohmann::json& state, int kind, float x, float z) {
-    for (const auto& b : state["factory"]["buildings"])
+// The placed buildings of a state dump; none when it shows no floor.
+nlohmann::json buildingsOf(const nlohmann::json& state) {
+    return state.contains("factory") ? state["factory"].value("buildings", nlohmann::json::array())
+                                     : nlohmann::json::array();
+}
+
+// The placed building of a kind at a point of the floor in a state dump, if there is one.
+std::optional<nlohmann::json> buildingAt(const nlohmann::json& state, int kind, float x, float z) {
+    for (const auto& b : buildingsOf(state))
         if (b["kind"] == kind && std::abs(b["position"][0].get<float>() - x) < 0.5f &&
             std::abs(b["position"][2].get<float>() - z) < 0.5f)
-            return &b;
-    return nullptr;
+            return b;
+    return std::nullopt;
 }
 
 } // namespace
@@ -276,8 +283,8 @@ TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
         EXPECT_EQ(r.output.find("were copied back") != std::string::npos, std::string(start) == "first");
         auto s = state("state.json");
         EXPECT_EQ(s["player"]["money"], 123456);
-        const nlohmann::json* press = buildingAt(s, 4, -35, 45);
-        ASSERT_NE(press, nullptr) << s["factory"]["buildings"].dump();
+        const auto press = buildingAt(s, 4, -35, 45);
+        ASSERT_TRUE(press) << buildingsOf(s).dump();
         EXPECT_EQ((*press)["UID"], 20);
         EXPECT_NE(r.output.find("checkForDouble True"), std::string::npos);
         EXPECT_EQ(stationRows(), "1 7");
@@ -290,7 +297,7 @@ TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
 TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
     auto r = runProgram(headless("--seconds 3 --dump-state " + path("fresh.json")));
     ASSERT_EQ(r.code, 0) << r.output;
-    const std::size_t fresh = state("fresh.json")["factory"]["buildings"].size();
+    const std::size_t fresh = buildingsOf(state("fresh.json")).size();
     // The default layout with a NaN in the belt at z 55, cut off after its building arrays.
     std::string damaged;
     {
@@ -306,9 +313,9 @@ TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
     }
     r = runProgram(headless("--seconds 3 --dump-state " + path("damaged.json")));
     ASSERT_EQ(r.code, 0) << r.output;
-    const auto loaded = state("damaged.json")["factory"]["buildings"];
+    const auto loaded = buildingsOf(state("damaged.json"));
     EXPECT_EQ(loaded.size(), fresh - 1);
-    EXPECT_EQ(buildingAt(state("damaged.json"), 0, -35, 55), nullptr);
+    EXPECT_FALSE(buildingAt(state("damaged.json"), 0, -35, 55));
     const std::string mark = "is kept as it was in ";
     const std::size_t at = r.output.find(mark);
     ASSERT_NE(at, std::string::npos) << r.output;
@@ -319,7 +326,7 @@ TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
     // The next start shows the floor as it was saved, and the kept text is still there.
     r = runProgram(headless("--seconds 3 --dump-state " + path("next.json")));
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(state("next.json")["factory"]["buildings"], loaded);
+    EXPECT_EQ(buildingsOf(state("next.json")), loaded);
     EXPECT_EQ(r.output.find(mark), std::string::npos);
     EXPECT_EQ(fileText(kept), damaged);
 }

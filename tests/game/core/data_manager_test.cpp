@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -126,22 +127,22 @@ TEST_F(DataManagerTest, TablesLeftByAnInterruptedUpgradeGiveBackTheRowsTheNewTab
     const std::string madeAnew = db::createTableSql(buildings::descriptor());
     const struct {
         const char* name;
-        std::string interrupted;               // what the earlier version's upgrade had done to the file
-        std::vector<std::pair<int, int>> rows; // id and produced of the buildings afterwards
+        std::string interrupted;              // what the earlier version's upgrade had done to the file
+        std::vector<std::array<int, 3>> rows; // id, produced and workshop_dict_id afterwards
         int copied;
     } cases[] = {
         {"renamed, not yet made anew",
          "ALTER TABLE buildings RENAME TO Old_buildings;",
-         {{4, 40}, {5, 50}},
+         {{{4, 40, 3}, {5, 50, 3}}},
          2},
         {"renamed and made anew",
          "ALTER TABLE buildings RENAME TO Old_buildings;" + madeAnew,
-         {{4, 40}, {5, 50}},
+         {{{4, 40, 3}, {5, 50, 3}}},
          2},
         {"made anew with a row of its own",
          "ALTER TABLE buildings RENAME TO Old_buildings;" + madeAnew +
              "; INSERT INTO buildings (id, produced) VALUES (4, 99);",
-         {{4, 99}, {5, 50}},
+         {{{4, 99, 0}, {5, 50, 3}}},
          1},
     };
     for (const auto& c : cases) {
@@ -158,11 +159,10 @@ TEST_F(DataManagerTest, TablesLeftByAnInterruptedUpgradeGiveBackTheRowsTheNewTab
         auto dm = open(2);
         EXPECT_TRUE(log.contains(engine::LogLevel::Warning,
                                  fmt::format("{} of its 2 rows were missing from buildings", c.copied)));
-        std::vector<std::pair<int, int>> rows;
+        std::vector<std::array<int, 3>> rows;
         for (const auto& b : dm->GetTableData<buildings>())
-            rows.push_back({b->id, b->produced});
+            rows.push_back({b->id, b->produced, b->workshop_dict_id});
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(dm->GetTableData<buildings>().front()->workshop_dict_id, c.copied == 2 ? 3 : 0);
         EXPECT_EQ(queryText(file(), "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'Old_%'"), "0");
         EXPECT_EQ(queryText(file(), "SELECT number FROM _db_info WHERE name = 'db_version'"), "2");
         SQLite::Database database(file().string(), SQLite::OPEN_READONLY);
