@@ -95,6 +95,21 @@ std::string typeName(const std::type_info& type) {
     return name;
 }
 
+// The columns of `from` that the table `into` also has, quoted and joined in the order of `from`.
+std::string sharedColumns(SQLite::Database& database, const std::vector<DataManager::Column>& from,
+                          const std::string& into) {
+    std::set<std::string> present;
+    for (const auto& c : db::tableColumns(database, into))
+        present.insert(c.name);
+    std::string list;
+    for (const auto& c : from) {
+        if (!present.count(c.name)) continue;
+        if (!list.empty()) list += ", ";
+        list += db::quoteIdentifier(c.name);
+    }
+    return list;
+}
+
 DataVariable copyOf(const DataVariable& row) {
     DataVariable v;
     v.name = row.name;
@@ -319,15 +334,7 @@ std::optional<int> DataManager::upgradeSchema() {
         const std::string oldTable = db::quoteIdentifier("Old_" + name);
         db_->exec("ALTER TABLE " + table + " RENAME TO " + oldTable);
         createTable(name);
-        std::set<std::string> newColumns;
-        for (const auto& c : db::tableColumns(*db_, name))
-            newColumns.insert(c.name);
-        std::string list;
-        for (const auto& c : old->second.columns) {
-            if (!newColumns.count(c.name)) continue;
-            if (!list.empty()) list += ", ";
-            list += db::quoteIdentifier(c.name);
-        }
+        const std::string list = sharedColumns(*db_, old->second.columns, name);
         if (!list.empty())
             db_->exec("INSERT OR REPLACE INTO " + table + " (" + list + ") SELECT " + list + " FROM " +
                       oldTable);
@@ -351,15 +358,7 @@ void DataManager::recoverLeftoverTables() {
         const auto old = tables.find(leftover);
         if (old == tables.end()) continue;
         if (!tables.count(type->name)) createTable(type->name);
-        std::set<std::string> columns;
-        for (const auto& c : db::tableColumns(*db_, type->name))
-            columns.insert(c.name);
-        std::string list;
-        for (const auto& c : old->second.columns) {
-            if (!columns.count(c.name)) continue;
-            if (!list.empty()) list += ", ";
-            list += db::quoteIdentifier(c.name);
-        }
+        const std::string list = sharedColumns(*db_, old->second.columns, type->name);
         if (list.empty())
             throw DataManagerException("The table " + leftover + " shares no column with " + type->name);
         const std::string table = db::quoteIdentifier(type->name);
