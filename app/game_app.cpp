@@ -166,8 +166,17 @@ public:
 
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
-        int code = options_.headless ? runHeadless() : runWindow();
-        if (!finish()) code = code == 0 ? 1 : code;
+        int code = 0;
+        try {
+            code = options_.headless ? runHeadless() : runWindow();
+            if (!finish()) code = code == 0 ? 1 : code;
+        } catch (const engine::FatalError& e) {
+            std::fprintf(stderr, "carfactory: %s\n", e.what());
+            // A player who started the game from the desktop sees no console.
+            if (renderer_ && !renderer_->isOffscreen())
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Car Factory", e.what(), renderer_->sdlWindow());
+            code = 2;
+        }
         engine::setAudio(nullptr);
         return code;
     }
