@@ -171,16 +171,11 @@ void UiEventSystem::setSelected(GameObject* object) {
 }
 
 void UiEventSystem::blockCameras(bool on) {
-    if (on) {
-        for (auto* cam : world().findObjectsOfType<TouchCameraController>())
-            if (!cam->blockInput) {
-                cam->blockInput = true;
-                blocked_.emplace_back(cam);
-            }
-    } else {
-        for (auto& r : blocked_)
-            if (auto* cam = r.get()) cam->blockInput = false;
-        blocked_.clear();
+    for (auto* cam : world().findObjectsOfType<TouchCameraController>(true)) {
+        if (on)
+            cam->blockInput(*this);
+        else
+            cam->releaseInput(*this);
     }
 }
 

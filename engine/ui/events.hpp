@@ -185,9 +185,9 @@ class TouchCameraController;
 //   same handler and never travelled past dragThreshold), begin-drag / drag / end-drag (to the
 //   nearest drag handler above the hit, e.g. a scroll view behind a button), scroll (wheel) and
 //   submit (Enter, to the selected object).
-// While the UI has a press, every touch camera controller's blockInput is set (and cleared again
-// on release when the event system set it); a wheel over any element is taken (Input::takeWheel),
-// so it never zooms a camera as well.
+// While the UI has a press, the event system blocks every touch camera controller's input on its
+// own behalf (TouchCameraController::blockInput) and releases its block on the release; a wheel over
+// any element is taken (Input::takeWheel), so it never zooms a camera as well.
 class UiEventSystem : public Component {
 public:
     float dragThreshold = 10.0f; // screen pixels
@@ -231,7 +231,6 @@ private:
     Ref<GameObject> selected_;
     bool pressOnUi_ = false;
     bool pressActive_ = false;
-    std::vector<Ref<TouchCameraController>> blocked_;
     int systemId_ = 0;
 };
 
