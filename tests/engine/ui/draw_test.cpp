@@ -168,6 +168,29 @@ TEST_F(DrawFixture, TextWrapsAndCutsWithAnEllipsis) {
     EXPECT_GT(label.get<Text>().preferredHeight(), 250);
 }
 
+TEST_F(UiFixture, VisibleTextsAreWhatAPlayerSees) {
+    auto window = ui::panel(*root, "Window").stretch();
+    ui::text(window, "Title", "<b>Workshop</b> <sprite=0>", 60).size(800, 100).pos(0, 600);
+    ui::text(window, "Hidden", "hidden", 60).active(false);
+    ui::text(window, "Empty", "", 60);
+    ui::text(window, "Clear", "clear", 60).color(colors::kTransparent);
+    ui::text(window, "Away", "off the screen", 60).pos(3000, 0);
+    auto faded = ui::panel(window, "Faded").stretch();
+    faded.group(0.0f);
+    ui::text(faded, "Label", "faded", 60);
+    auto view = ui::panel(window, "View").size(600, 200).rectMask();
+    ui::text(view, "Row1", "in view", 40).size(600, 100).pos(0, 50);
+    ui::text(view, "Row9", "scrolled away", 40).size(600, 100).pos(0, -400);
+    tick();
+    std::vector<std::string> shown;
+    for (Text* t : visibleTexts(window))
+        shown.push_back(t->shownText());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Workshop ", "in view"}));
+    EXPECT_EQ(uiPath(*window.object().findChild("View/Row1")), "Canvas/Window/View/Row1");
+    EXPECT_EQ(findUi(world, uiPath(*window.object().findChild("View/Row1"))),
+              window.object().findChild("View/Row1"));
+}
+
 TEST_F(DrawFixture, RichTextSizesAreCanvasUnitsAndSpritesAreDrawnInTheirSlots) {
     // 144 px for 1440 units: a <size=N> is N / 10 pixels, as the label's own size is.
     auto label = ui::text(*root, "Rate", "ab<size=400>cd</size><size=420><sprite=0></size>", 300)
