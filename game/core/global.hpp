@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/world.hpp"
+#include "game/core/notice.hpp"
 
 #include <memory>
 #include <string>
@@ -42,10 +43,15 @@ public:
     engine::Ref<engine::GameObject> camera;
     engine::Ref<GlobalNotifications> globalNotifications;
     static inline Global* Objects = nullptr;
+    // Raised by the services when what the account sync sends has changed (ad revenue, the install
+    // source); the player state answers with a sync.
+    Notice<> accountSyncRequested;
 
     int nextFactoryNumber = -1;
 
     void SetFactoryNumber(int factoryID);
+    // The suffix of a factory's own variable names: "" for the first factory, else "_" + its number.
+    static std::string postfixOf(int factoryID);
     const std::string& getGamePostfix() const { return gamePostfix; }
     int getFactoryNumber() const { return factoryNumber; }
 

@@ -155,6 +155,7 @@ void PlayerData::onDestroyed() {
 void PlayerData::start() {
     if (!gameObject().getComponent<InstallReferrerTracker>())
         gameObject().addComponent<InstallReferrerTracker>();
+    if (G::O) accountSyncWanted_ = G::O->accountSyncRequested.AddListener([this] { UpdateServerData(); });
 
     qdData = dictionaryDb().GetTableData<DictTypes::Quest_New>();
     maxQuest1 = maxQuest2 = maxQuest3 = 0;

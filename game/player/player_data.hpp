@@ -4,6 +4,7 @@
 #include "engine/core/world.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/core/metrics_types.hpp"
+#include "game/core/notice.hpp"
 #include "game/core/vorn_behavior.hpp"
 #include "game/player/quest_events.hpp"
 #include "game/services/http_client.hpp"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,8 +135,11 @@ public:
     void RegenerateStatistics();
 
     // ---- account sync ----
+    // Registers the current factory's player while it has no backend id, else uploads its progress.
     void UpdateServerData();
-    void netListener(const HTTPClient::ResponseData& response);
+    // A gateway reply to a request that factory sentFactory sent.
+    void netListener(const HTTPClient::ResponseData& response, int sentFactory);
+    // Opens the welcome-back offer for the minutes away the backend reported, at most once a report.
     void IdleDelay();
 
     // The quest-place variables are the first factory's (bare names) while a challenge map is current.
@@ -158,11 +163,17 @@ private:
     void refreshOpenQuestWindowsNew();
     void updateHudQuestStatus();
 
+    // Stores a registration's id into the factory that asked for it; the first id stays.
+    void storeBackendId(std::int64_t value, int factory);
+
     // Whether a delayed start step still serves the scene of `fm`.
     bool sceneStillServed(const engine::Ref<::FactoryManager>& fm) const;
     void scheduleIdleDelay(engine::Ref<::FactoryManager> fm);
 
     int stateSection_ = 0;
+    // Factories with a registration on its way: one at a time each.
+    std::shared_ptr<std::set<int>> registering_ = std::make_shared<std::set<int>>();
+    Notice<>::Subscription accountSyncWanted_;
 };
 
 // The active scene's name, empty when none.
