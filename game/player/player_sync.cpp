@@ -45,12 +45,19 @@ std::string invariantFloat(double value) {
 
 // Held by the listener of a registration: the client lets go of the listener once the request has
 // ended, however it ended, and the factory may register again.
-struct RegistrationMark {
-    std::weak_ptr<std::set<int>> registering;
-    int factory = 0;
+class RegistrationMark {
+public:
+    RegistrationMark(std::weak_ptr<std::set<int>> registering, int factory)
+        : registering_(std::move(registering)), factory_(factory) {}
+    RegistrationMark(const RegistrationMark&) = delete;
+    RegistrationMark& operator=(const RegistrationMark&) = delete;
     ~RegistrationMark() {
-        if (auto set = registering.lock()) set->erase(factory);
+        if (auto set = registering_.lock()) set->erase(factory_);
     }
+
+private:
+    std::weak_ptr<std::set<int>> registering_;
+    int factory_;
 };
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
@@ -85,7 +92,7 @@ void PlayerData::UpdateServerData() {
 
     if (id == 0) {
         if (!registering_->insert(factory).second) return;
-        auto mark = std::make_shared<RegistrationMark>(RegistrationMark{registering_, factory});
+        auto mark = std::make_shared<RegistrationMark>(registering_, factory);
         HTTPClient::RequestData form;
         form["action"] = "registerUser";
         form["init_version"] = kApplicationVersion;

@@ -12,6 +12,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/core/startup.hpp"
+#include "game/factory/factory_manager.hpp"
 #include "game/gui/gui_templates.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/player/kronos.hpp"
@@ -21,6 +22,8 @@
 #include "game/services/http_client.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -67,6 +70,33 @@ bool factoryBeingPlayed() {
     return hud && hud->isActiveAndEnabled() && kronos && !kronos->stopGame;
 }
 
+// The floor's rewarded coin pile asks the ad service through its hook: one subscription per
+// video, dropped on the first outcome that is not an interstitial.
+void showRewardedVideoForTheFloor(std::function<void(int status)> listener) {
+    AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
+    if (!ads) {
+        listener(FactoryManager::RewardVideoClosed);
+        return;
+    }
+    auto subscription = std::make_shared<AdsAgent::AdsEvent::Subscription>();
+    *subscription = ads->OnAdsEvent.AddListener([listener, subscription](AdsAgent::AdsStatus status) {
+        switch (status) {
+        case AdsAgent::AdsStatus::InterstitialShowed:
+            listener(FactoryManager::InterstitialShowed);
+            return;
+        case AdsAgent::AdsStatus::RewardVideoFinished:
+            subscription->reset();
+            listener(FactoryManager::RewardVideoFinished);
+            return;
+        case AdsAgent::AdsStatus::RewardVideoClosed:
+            subscription->reset();
+            listener(FactoryManager::RewardVideoClosed);
+            return;
+        }
+    });
+    ads->ShowRewardedVideo();
+}
+
 void buildMain(engine::World& world, const GameSetup& setup) {
     auto& go = world.createObject("Global");
     // Creation order is the start-up order the managers rely on.
@@ -108,6 +138,7 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     http.host = setup.backendHost;
     auto& ads = go.addComponent<AdsAgent>();
     ads.isPlaying = factoryBeingPlayed;
+    FactoryManager::showRewardedVideo = showRewardedVideoForTheFloor;
     auto& player = go.addComponent<PlayerData>();
     player.idlePopup = engine::TemplateRef{kWelcomeBackTemplate};
     auto& kronos = go.addComponent<Kronos>();

@@ -237,7 +237,8 @@ void HTTPClient::SendRequestGET(const std::string& method, const RequestData& re
 
 engine::Routine HTTPClient::getRoutine(std::shared_ptr<engine::HttpTransfer> transfer, RequestListener listener,
                                        std::vector<std::string> secrets, bool variant) {
-    co_await engine::until([transfer] { return transfer->done(); });
+    while (!transfer->done())
+        co_await engine::nextFrame();
     const engine::HttpReply& reply = transfer->reply();
     ResponseData response;
     if (variant) {
