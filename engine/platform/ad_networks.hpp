@@ -21,7 +21,7 @@ class PrimaryAd {
 public:
     struct Notices {
         std::function<void(const std::optional<AdInfo>&)> loaded, infoChanged, displayed, closed, rewarded;
-        std::function<void(const std::string& error)> displayFailed, loadFailed;
+        std::function<void(const std::string&error)> displayFailed, loadFailed;
         std::function<void(std::optional<double> revenue)> impression;
     };
     virtual ~PrimaryAd() = default;

@@ -146,8 +146,9 @@ void HttpTransport::run() {
             running.push_back(std::move(e));
         }
         for (auto it = running.begin(); it != running.end();)
-            it = stop || (*it)->transfer->abortWanted_.load(std::memory_order_acquire) ? end(it, abortedReply())
-                                                                                        : it + 1;
+            it = stop || (*it)->transfer->abortWanted_.load(std::memory_order_acquire)
+                     ? end(it, abortedReply())
+                     : it + 1;
         if (stop) return;
 
         int still = 0;
@@ -179,8 +180,8 @@ std::string formEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-            c == '.' || c == '_') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+            c == '-' || c == '.' || c == '_') {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += '+';
@@ -222,7 +223,8 @@ std::optional<UrlParts> parseUrl(const std::string& url) {
 
 bool isLoopbackHost(const std::string& host) {
     std::string h = host;
-    std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(h.begin(), h.end(), h.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (h == "localhost" || h == "[::1]" || h == "::1") return true;
     // 127.a.b.c, each part a decimal byte.
     int parts = 0;

@@ -14,15 +14,15 @@ namespace engine {
 struct HttpRequest {
     std::string method = "GET"; // "GET" or "POST"
     std::string url;
-    std::string body;        // POST only
-    std::string contentType; // POST only
+    std::string body;         // POST only
+    std::string contentType;  // POST only
     long timeoutSeconds = 30; // the whole exchange, connecting included
 };
 
 struct HttpReply {
     // False when no HTTP answer came: unreachable, timed out or aborted.
     bool answered = false;
-    int status = 0; // HTTP status code; 0 without an answer
+    int status = 0;    // HTTP status code; 0 without an answer
     std::string error; // the transport's error text; empty when the exchange went through
     std::string body;
 };

@@ -19,12 +19,13 @@ void LoggingNotificationService::cancelAllScheduled() {
 }
 
 void LoggingNotificationService::send(const LocalNotification& n, const std::string& channelId) {
-    logInfo("[Notifications] would show \"{}\" / \"{}\" at {} ({}, {})", n.title, n.text, formatLocalTime(n.fireTime),
-            n.intentData, channelId);
+    logInfo("[Notifications] would show \"{}\" / \"{}\" at {} ({}, {})", n.title, n.text,
+            formatLocalTime(n.fireTime), n.intentData, channelId);
 }
 
 std::string formatLocalTime(const LocalTime& t) {
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute,
+                       t.second);
 }
 
 } // namespace engine

@@ -205,7 +205,8 @@ void Kronos::createNotifications(bool /*bonusOnly*/) {
     if (!notifications || !l10n) return;
     auto schedule = [&](const char* id, const char* textKey, std::int64_t inSeconds) {
         try {
-            notifications->CreateLocalizedNotification(id, std::chrono::seconds(inSeconds), l10n->GetText(textKey));
+            notifications->CreateLocalizedNotification(id, std::chrono::seconds(inSeconds),
+                                                       l10n->GetText(textKey));
         } catch (const std::exception& e) {
             engine::logWarning("No text for the {} reminder: {}", id, e.what());
         }

@@ -147,7 +147,8 @@ void PlayerData::UpdateServerData() {
     http->SendRequest(kGateway, form, [self, sentId, factory](const HTTPClient::ResponseData& response) {
         // A reply that outlived a factory switch belongs to another player.
         PlayerData* p = self.get();
-        if (!p || !G::O || G::O->PlayerData.get() != p || p->id != sentId || G::O->getFactoryNumber() != factory) {
+        if (!p || !G::O || G::O->PlayerData.get() != p || p->id != sentId ||
+            G::O->getFactoryNumber() != factory) {
             engine::logInfo("getUserData: the reply for factory {} came after a switch; dropped", factory);
             return;
         }
@@ -159,7 +160,8 @@ std::optional<SyncReply> parseSyncReply(std::string_view data) {
     const auto json = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     SyncReply reply;
-    if (auto it = json.find("action"); it != json.end() && it->is_string()) reply.action = it->get<std::string>();
+    if (auto it = json.find("action"); it != json.end() && it->is_string())
+        reply.action = it->get<std::string>();
     if (auto it = json.find("id"); it != json.end()) reply.id = wholeNumber(*it);
     if (auto it = json.find("sync_diff"); it != json.end()) reply.syncDiff = wholeNumber(*it);
     return reply;

@@ -126,7 +126,8 @@ void AdsAgent::InitializeSecondary() {
 void AdsAgent::onPrimaryReady() {
     cancelInvoke("InitializePrimary");
     primaryNetwork->setInitNotices({});
-    interstitialAd = primaryNetwork->makeInterstitial(onIos() ? iosInterstitialAdUnitId : androidInterstitialAdUnitId);
+    interstitialAd =
+        primaryNetwork->makeInterstitial(onIos() ? iosInterstitialAdUnitId : androidInterstitialAdUnitId);
     rewardedAd = primaryNetwork->makeRewarded(onIos() ? iosRewardedAdUnitId : androidRewardedAdUnitId);
     subscribeInterstitial();
     subscribeRewarded();
@@ -362,7 +363,8 @@ void AdsAgent::ShowRewardedVideo() {
 
 bool AdsAgent::TryShowSecondary(AdType type, double primaryRevenue) {
     if (!secondaryConfigured || !secondaryNetwork) return false;
-    if (!secondaryNetwork->isLoaded(type) || !secondaryNetwork->canShow(type, SecondaryPlacement)) return false;
+    if (!secondaryNetwork->isLoaded(type) || !secondaryNetwork->canShow(type, SecondaryPlacement))
+        return false;
     // A primary ad of unknown revenue never holds the secondary back.
     if (HasPrice(primaryRevenue) &&
         !BeatsPrimaryByRequiredMargin(secondaryNetwork->predictedEcpm(type), primaryRevenue))

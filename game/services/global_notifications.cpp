@@ -36,7 +36,8 @@ void GlobalNotifications::start() {
 }
 
 void GlobalNotifications::RequestAndroid13Permission() {
-    if (AndroidVersionIs13OrHigher() && !service->permissionGranted(kPermission)) service->requestPermission(kPermission);
+    if (AndroidVersionIs13OrHigher() && !service->permissionGranted(kPermission))
+        service->requestPermission(kPermission);
 }
 
 bool GlobalNotifications::AndroidVersionIs13OrHigher() const {
@@ -58,13 +59,15 @@ void GlobalNotifications::RescheduleInactiveSet() {
     const engine::LocalTime today = engine::Clock::localNow();
     for (int n = 1; n <= kReminderDays; ++n) {
         // Noon of the day n days on: no clock change moves it to another date.
-        const engine::LocalTime day = localAt(engine::LocalTime{0, today.year, today.month, today.day + n}, 12, 0);
+        const engine::LocalTime day =
+            localAt(engine::LocalTime{0, today.year, today.month, today.day + n}, 12, 0);
         CreateAndroidNotification(fmt::format("{}d{}", "inactive_", n),
                                   GetRandomTimeInRange(day, kReminderFromHour, kReminderToHour), body);
     }
 }
 
-engine::LocalTime GlobalNotifications::GetRandomTimeInRange(const engine::LocalTime& day, int hStart, int hEnd) {
+engine::LocalTime GlobalNotifications::GetRandomTimeInRange(const engine::LocalTime& day, int hStart,
+                                                            int hEnd) {
     const int from = hStart * 60, to = hEnd * 60;
     const int minute = randomInRange ? randomInRange(from, to) : engine::Random::rangeInt(from, to + 1);
     return localAt(day, minute / 60, minute % 60);
@@ -72,7 +75,8 @@ engine::LocalTime GlobalNotifications::GetRandomTimeInRange(const engine::LocalT
 
 void GlobalNotifications::CreateLocalizedNotification(const std::string& id, std::chrono::seconds delay,
                                                       const std::string& bodyText) {
-    CreateAndroidNotification(id, engine::Clock::toLocal(engine::Clock::unixSeconds() + delay.count()), bodyText);
+    CreateAndroidNotification(id, engine::Clock::toLocal(engine::Clock::unixSeconds() + delay.count()),
+                              bodyText);
 }
 
 void GlobalNotifications::CreateLocalizedNotification(const std::string& id, int delaySeconds,

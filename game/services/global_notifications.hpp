@@ -18,12 +18,14 @@ public:
     static constexpr const char* kChannelId = "default_channel";
 
     // The platform's notification service; on this build it only writes to the log.
-    std::unique_ptr<engine::NotificationService> service = std::make_unique<engine::LoggingNotificationService>();
+    std::unique_ptr<engine::NotificationService> service =
+        std::make_unique<engine::LoggingNotificationService>();
     // An integer from min to max, both included.
     std::function<int(int min, int max)> randomInRange;
 
     // Schedules the notice `id` for now + delay, whole seconds.
-    void CreateLocalizedNotification(const std::string& id, std::chrono::seconds delay, const std::string& bodyText);
+    void CreateLocalizedNotification(const std::string& id, std::chrono::seconds delay,
+                                     const std::string& bodyText);
     // The same, where a delay below 2 s becomes 1 s.
     void CreateLocalizedNotification(const std::string& id, int delaySeconds, const std::string& bodyText);
     void CreateAndroidNotification(const std::string& id, const engine::LocalTime& fireTime,

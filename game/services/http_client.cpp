@@ -22,7 +22,8 @@ std::string masked(std::string text, const std::vector<std::string>& secrets) {
     for (const std::string& secret : secrets)
         for (const std::string& form : {secret, engine::formEncode(secret)}) {
             if (form.empty()) continue;
-            for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + kMask.size()))
+            for (std::size_t at = text.find(form); at != std::string::npos;
+                 at = text.find(form, at + kMask.size()))
                 text.replace(at, form.size(), kMask);
         }
     return text;
@@ -95,7 +96,8 @@ HTTPClient::ResponseData getVariantResponseOf(const engine::HttpReply& reply) {
     if (!reply.answered)
         r.status = RequestStatus::NoConnection;
     else if (reply.status == 200)
-        r.status = HTTPClient::ParseEnvelope(reply.body, r) ? RequestStatus::OK : RequestStatus::ServerNotResponding;
+        r.status =
+            HTTPClient::ParseEnvelope(reply.body, r) ? RequestStatus::OK : RequestStatus::ServerNotResponding;
     else
         r.status = reply.status == 400 ? RequestStatus::BadRequest : RequestStatus::ServerNotResponding;
     return r;
@@ -148,20 +150,23 @@ void HTTPClient::Log(const std::string& mess1, const std::string& mess2, const s
 
 bool HTTPClient::backendReady() {
     if (host.empty()) {
-        if (!unusableHostLogged_) engine::logInfo("backend not configured: the game plays offline and sends nothing");
+        if (!unusableHostLogged_)
+            engine::logInfo("backend not configured: the game plays offline and sends nothing");
         unusableHostLogged_ = true;
         return false;
     }
     if (auto problem = hostProblem(host)) {
         if (!unusableHostLogged_)
-            engine::logError("The backend address \"{}\" cannot be used ({}); nothing is sent", host, *problem);
+            engine::logError("The backend address \"{}\" cannot be used ({}); nothing is sent", host,
+                             *problem);
         unusableHostLogged_ = true;
         return false;
     }
     return true;
 }
 
-void HTTPClient::SendRequest(const std::string& method, const RequestData& requestData, RequestListener listener) {
+void HTTPClient::SendRequest(const std::string& method, const RequestData& requestData,
+                             RequestListener listener) {
     if (!backendReady()) return;
     try {
         if (useGetTransport)
@@ -173,7 +178,8 @@ void HTTPClient::SendRequest(const std::string& method, const RequestData& reque
     }
 }
 
-void HTTPClient::sendPost(const std::string& method, const RequestData& requestData, RequestListener listener) {
+void HTTPClient::sendPost(const std::string& method, const RequestData& requestData,
+                          RequestListener listener) {
     const std::string address = host + method + ".php";
     const std::vector<std::string> secrets = requestData.secretValues();
     Log("REQUEST: " + address, masked(requestData.queryString(), secrets), "");
@@ -187,8 +193,8 @@ void HTTPClient::sendPost(const std::string& method, const RequestData& requestD
     startRoutine(postRoutine(transport_.start(std::move(request)), std::move(listener), secrets));
 }
 
-engine::Routine HTTPClient::postRoutine(std::shared_ptr<engine::HttpTransfer> transfer, RequestListener listener,
-                                        std::vector<std::string> secrets) {
+engine::Routine HTTPClient::postRoutine(std::shared_ptr<engine::HttpTransfer> transfer,
+                                        RequestListener listener, std::vector<std::string> secrets) {
     const int limitMilliseconds = timeoutSeconds * 1000;
     int waitedMilliseconds = 0;
     while (!transfer->done()) {
@@ -235,8 +241,9 @@ void HTTPClient::SendRequestGET(const std::string& method, const RequestData& re
     }
 }
 
-engine::Routine HTTPClient::getRoutine(std::shared_ptr<engine::HttpTransfer> transfer, RequestListener listener,
-                                       std::vector<std::string> secrets, bool variant) {
+engine::Routine HTTPClient::getRoutine(std::shared_ptr<engine::HttpTransfer> transfer,
+                                       RequestListener listener, std::vector<std::string> secrets,
+                                       bool variant) {
     while (!transfer->done())
         co_await engine::nextFrame();
     const engine::HttpReply& reply = transfer->reply();

@@ -67,7 +67,8 @@ public:
     // Sends the form to host + method + ".php" and returns at once. The listener runs once, on the
     // main thread, when the request ends; a request that runs past `timeoutSeconds` is aborted and
     // calls nothing.
-    virtual void SendRequest(const std::string& method, const RequestData& requestData, RequestListener listener);
+    virtual void SendRequest(const std::string& method, const RequestData& requestData,
+                             RequestListener listener);
     // A GET of host + method + ".php?" + the encoded form, without the time limit's watchdog.
     void SendRequestGET(const std::string& method, const RequestData& requestData, RequestListener listener);
 

@@ -93,7 +93,8 @@ std::string integerText(double number) {
 
 // ---- the store's answer ----
 
-void InstallReferrerTracker::Callback::ReceiveResult(engine::InstallReferrerClient* client, int responseCode) {
+void InstallReferrerTracker::Callback::ReceiveResult(engine::InstallReferrerClient* client,
+                                                     int responseCode) {
     callbackResponseCode = responseCode;
     if (responseCode == 0) {
         try {
@@ -135,7 +136,8 @@ void InstallReferrerTracker::update() {
     if (code == 0)
         SaveSource(ParseSource(referrer));
     else
-        engine::logWarning("[InstallReferrer] Google Play request failed, code={}. Will retry next launch.", code);
+        engine::logWarning("[InstallReferrer] Google Play request failed, code={}. Will retry next launch.",
+                           code);
     EndConnection();
     setEnabled(false);
 }
@@ -220,7 +222,8 @@ std::string InstallReferrerTracker::ParseSource(const std::optional<std::string>
     std::size_t start = 0;
     while (start <= decoded.size()) {
         const std::size_t amp = decoded.find('&', start);
-        const std::string part = decoded.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        const std::string part =
+            decoded.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
         start = amp == std::string::npos ? decoded.size() + 1 : amp + 1;
         if (part.empty()) continue;
         const std::size_t eq = part.find('=');

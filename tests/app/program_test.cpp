@@ -207,7 +207,8 @@ TEST_F(ProgramTest, WithoutABackendTheGameSaysSoOnceAndSendsNothing) {
 
     r = runProgram(headless("--seconds 1 --backend http://example.org/quill/"));
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find("plain http is accepted for a loopback address only"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("plain http is accepted for a loopback address only"), std::string::npos)
+        << r.output;
 }
 
 TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTheWelcomeBack) {
@@ -240,12 +241,32 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     std::vector<std::string> names;
     for (const auto& f : upload)
         names.push_back(f.first);
-    std::vector<std::string> expected = {"action", "id", "money", "ads_income", "source", "username", "platform",
-                                         "lang", "quests_completed1", "quests_completed2", "quests_completed3",
-                                         "new_quests_completed1", "new_quests_completed2", "new_quests_completed3",
-                                         "nickname_showed", "nickname_closed", "first_conveyor", "first_workshop",
-                                         "first_build_workshop_window", "first_quest_reward", "second_workshop",
-                                         "active_quest", "tutorial_last", "income_highscore", "game_year", "version"};
+    std::vector<std::string> expected = {"action",
+                                         "id",
+                                         "money",
+                                         "ads_income",
+                                         "source",
+                                         "username",
+                                         "platform",
+                                         "lang",
+                                         "quests_completed1",
+                                         "quests_completed2",
+                                         "quests_completed3",
+                                         "new_quests_completed1",
+                                         "new_quests_completed2",
+                                         "new_quests_completed3",
+                                         "nickname_showed",
+                                         "nickname_closed",
+                                         "first_conveyor",
+                                         "first_workshop",
+                                         "first_build_workshop_window",
+                                         "first_quest_reward",
+                                         "second_workshop",
+                                         "active_quest",
+                                         "tutorial_last",
+                                         "income_highscore",
+                                         "game_year",
+                                         "version"};
     for (int n = 1; n <= 10; ++n)
         expected.push_back("challenge_stats_" + std::to_string(n));
     EXPECT_EQ(names, expected);

@@ -26,7 +26,8 @@ struct Request {
 };
 
 struct Reply {
-    Reply(int status = 200, std::string body = R"({"result":1})", std::string location = {}, bool hold = false)
+    Reply(int status = 200, std::string body = R"({"result":1})", std::string location = {},
+          bool hold = false)
         : status(status), body(std::move(body)), location(std::move(location)), hold(hold) {}
     int status;
     std::string body;
@@ -57,7 +58,8 @@ inline std::vector<std::pair<std::string, std::string>> decodeForm(const std::st
         std::size_t amp = text.find('&', start);
         std::string part = text.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
         std::size_t eq = part.find('=');
-        fields.emplace_back(decode(part.substr(0, eq)), eq == std::string::npos ? "" : decode(part.substr(eq + 1)));
+        fields.emplace_back(decode(part.substr(0, eq)),
+                            eq == std::string::npos ? "" : decode(part.substr(eq + 1)));
         if (amp == std::string::npos) break;
         start = amp + 1;
     }
@@ -157,21 +159,22 @@ private:
         }
         // The headers go out at once; the body waits. A blank a little while tells whether the
         // client is still there (JSON allows leading blanks).
-        res.set_chunked_content_provider("application/json", [this, body = reply.body](size_t, httplib::DataSink& sink) {
-            std::unique_lock lock(mutex_);
-            if (changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return released_; })) {
+        res.set_chunked_content_provider(
+            "application/json", [this, body = reply.body](size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex_);
+                if (changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return released_; })) {
+                    lock.unlock();
+                    sink.write(body.data(), body.size());
+                    sink.done();
+                    return true;
+                }
                 lock.unlock();
-                sink.write(body.data(), body.size());
-                sink.done();
-                return true;
-            }
-            lock.unlock();
-            if (sink.write(" ", 1)) return true;
-            std::lock_guard again(mutex_);
-            ++closedHolds_;
-            changed_.notify_all();
-            return false;
-        });
+                if (sink.write(" ", 1)) return true;
+                std::lock_guard again(mutex_);
+                ++closedHolds_;
+                changed_.notify_all();
+                return false;
+            });
     }
 
     httplib::Server server_;

@@ -3,8 +3,8 @@
 #include "tests/game/services/recording_notifications.hpp"
 
 #include "engine/platform/paths.hpp"
-#include "game/core/localization_manager.hpp"
 #include "engine/platform/platform_kind.hpp"
+#include "game/core/localization_manager.hpp"
 #include "game/services/ads_agent.hpp"
 #include "game/services/global_notifications.hpp"
 
@@ -565,8 +565,9 @@ TEST_F(KronosTest, AYearEndDropsACoinPileOnlyWhileAVideoCanBeShown) {
     addMarket();
     RecordingFloor* floor = nullptr;
     makeGlobal();
-    world->scenes().registerScene(
-        "Factory2", [&](engine::Scene&) { floor = &world->createObject("Floor").addComponent<RecordingFloor>(); });
+    world->scenes().registerScene("Factory2", [&](engine::Scene&) {
+        floor = &world->createObject("Floor").addComponent<RecordingFloor>();
+    });
     world->scenes().loadScene("Factory2");
     player->factoryManager = floor;
     engine::setPlatformKindOverride("android");

@@ -433,10 +433,11 @@ TEST_F(AccountSyncTest, BadRepliesAreIgnoredAndOnlyAPositiveIdIsStored) {
     failed.status = HTTPClient::RequestStatus::NoConnection;
     failed.data = R"({"action":"registerUser","id":5})";
     listener(failed);
-    for (const char* data : {"", "not json", "[1]", R"({"action":"registerUser","id":"x"})",
-                             R"({"action":"registerUser","id":0})", R"({"action":"registerUser","id":-3})",
-                             R"({"action":"registerUser","id":1.5})", R"({"action":"registerUser","id":3000000000})",
-                             R"({"action":"registerUser","id":1e300})", R"({"action":"getUserData","id":5})"})
+    for (const char* data :
+         {"", "not json", "[1]", R"({"action":"registerUser","id":"x"})",
+          R"({"action":"registerUser","id":0})", R"({"action":"registerUser","id":-3})",
+          R"({"action":"registerUser","id":1.5})", R"({"action":"registerUser","id":3000000000})",
+          R"({"action":"registerUser","id":1e300})", R"({"action":"getUserData","id":5})"})
         listener(reply(data));
     EXPECT_EQ(player->id, 0);
     EXPECT_EQ(var("id"), 0);

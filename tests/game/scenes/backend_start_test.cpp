@@ -61,7 +61,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (int tick = 0; tick < maxTicks && std::chrono::steady_clock::now() < deadline; ++tick) {
             if (done()) return true;
-            if (engine::HttpTransport::activeTransfers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (engine::HttpTransport::activeTransfers() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             world->tick();
         }
         return done();

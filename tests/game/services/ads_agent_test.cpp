@@ -25,7 +25,8 @@ engine::AdInfo info(const std::string& auction, std::optional<double> revenue = 
 class AdsAgentTest : public ServicesFixture {
 protected:
     // The agent on `platform` with both networks, through its first frame.
-    void makeAgent(const std::string& platform = "android", std::vector<DataVariableInitializer> declared = {}) {
+    void makeAgent(const std::string& platform = "android",
+                   std::vector<DataVariableInitializer> declared = {}) {
         engine::setPlatformKindOverride(platform);
         if (declared.empty())
             makeRegistry();
@@ -127,12 +128,11 @@ TEST_F(AdsAgentTest, TheSecondaryNetworkShowsOnlyWhenItBeatsThePrimaryByTheMargi
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0.002, 2.1, false},      // 1.89 is not above 2
-        {0.002, 2.3, true},       // 2.07 is
+        {0.002, 2.1, false},       // 1.89 is not above 2
+        {0.002, 2.3, true},        // 2.07 is
         {std::nullopt, 0.5, true}, // an unknown primary price never holds it back
-        {0.0018, 2.0, false},     // 1.8 against 1.8, equal as decimals
-        {0.002, 0.0, false},
-        {0.002, inf, false},
+        {0.0018, 2.0, false},      // 1.8 against 1.8, equal as decimals
+        {0.002, 0.0, false},       {0.002, inf, false},
     };
     for (const Case& c : cases) {
         FakePrimaryAd& ad = readyPrimary(c.primaryRevenue);
@@ -220,7 +220,8 @@ TEST_F(AdsAgentTest, TheSecondaryNetworksOutcomes) {
         Statuses expected;
     };
     const Case cases[] = {
-        {"closed as finished", [](FakeSecondaryNetwork& n) { n.notices.rewardedClosed(true); },
+        {"closed as finished",
+         [](FakeSecondaryNetwork& n) { n.notices.rewardedClosed(true); },
          {Status::RewardVideoFinished}},
         {"finished then closed",
          [](FakeSecondaryNetwork& n) {
@@ -228,8 +229,12 @@ TEST_F(AdsAgentTest, TheSecondaryNetworksOutcomes) {
              n.notices.rewardedClosed(false);
          },
          {Status::RewardVideoFinished}},
-        {"closed early", [](FakeSecondaryNetwork& n) { n.notices.rewardedClosed(false); }, {Status::RewardVideoClosed}},
-        {"show failed", [](FakeSecondaryNetwork& n) { n.notices.rewardedShowFailed(); }, {Status::RewardVideoClosed}},
+        {"closed early",
+         [](FakeSecondaryNetwork& n) { n.notices.rewardedClosed(false); },
+         {Status::RewardVideoClosed}},
+        {"show failed",
+         [](FakeSecondaryNetwork& n) { n.notices.rewardedShowFailed(); },
+         {Status::RewardVideoClosed}},
     };
     for (const Case& c : cases) {
         events.clear();
@@ -272,9 +277,9 @@ TEST_F(AdsAgentTest, RevenueFromAnyThreadIsAddedOnTheMainThreadAndSynced) {
     EXPECT_EQ(adsIncome(), 0.01);
     EXPECT_EQ(syncCount, 1);
 
-    for (std::optional<double> dropped : {std::optional<double>(0.0), std::optional<double>(-1.0),
-                                          std::optional<double>(std::numeric_limits<double>::infinity()),
-                                          std::optional<double>()})
+    for (std::optional<double> dropped :
+         {std::optional<double>(0.0), std::optional<double>(-1.0),
+          std::optional<double>(std::numeric_limits<double>::infinity()), std::optional<double>()})
         secondary->notices.revenue(dropped);
     world->tick();
     EXPECT_EQ(syncCount, 1);

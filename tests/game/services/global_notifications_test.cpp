@@ -82,10 +82,11 @@ TEST_F(NotificationsTest, AStartAtTenInTheEveningSetsTheSevenReminders) {
         const char* at;
     };
     // The draws alternate between the ends of 13:00 to 18:00: both ends can come up.
-    const Expected expected[] = {{"inactive_30m", "2024-05-14 22:30:00"}, {"inactive_d1", "2024-05-15 13:00:00"},
-                                 {"inactive_d2", "2024-05-16 18:00:00"},  {"inactive_d3", "2024-05-17 13:00:00"},
-                                 {"inactive_d4", "2024-05-18 18:00:00"},  {"inactive_d5", "2024-05-19 13:00:00"},
-                                 {"inactive_d6", "2024-05-20 18:00:00"}};
+    const Expected expected[] = {
+        {"inactive_30m", "2024-05-14 22:30:00"}, {"inactive_d1", "2024-05-15 13:00:00"},
+        {"inactive_d2", "2024-05-16 18:00:00"},  {"inactive_d3", "2024-05-17 13:00:00"},
+        {"inactive_d4", "2024-05-18 18:00:00"},  {"inactive_d5", "2024-05-19 13:00:00"},
+        {"inactive_d6", "2024-05-20 18:00:00"}};
     ASSERT_EQ(service->sent.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
         const auto& n = service->sent[i].notification;
@@ -100,9 +101,11 @@ TEST_F(NotificationsTest, AStartAtTenInTheEveningSetsTheSevenReminders) {
     EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>(6, {780, 1080})));
     EXPECT_TRUE(log.contains("[Notifications][Android] Init -> RescheduleInactiveSet()"));
     EXPECT_TRUE(log.contains("[Notifications][Android] Removed ALL scheduled notifications"));
-    EXPECT_TRUE(log.contains("[Notifications][Android] SCHEDULE \u2192 id=inactive_30m, fireTime=2024-05-14 22:30:00, "
-                             "text=\"Your factory is waiting: the conveyors are ready to roll!\""));
-    EXPECT_TRUE(log.contains("[Notifications][Android] SENT \u2192 id=inactive_d6 via channel=default_channel"));
+    EXPECT_TRUE(log.contains(
+        "[Notifications][Android] SCHEDULE \u2192 id=inactive_30m, fireTime=2024-05-14 22:30:00, "
+        "text=\"Your factory is waiting: the conveyors are ready to roll!\""));
+    EXPECT_TRUE(
+        log.contains("[Notifications][Android] SENT \u2192 id=inactive_d6 via channel=default_channel"));
 }
 
 TEST_F(NotificationsTest, TheDaysRunOnAcrossMonthAndYearEnds) {
@@ -134,8 +137,11 @@ TEST_F(NotificationsTest, ADelayIsAtLeastOneSecond) {
         int seconds;
         const char* at;
     };
-    const Case cases[] = {{0, "2024-05-14 12:00:01"}, {1, "2024-05-14 12:00:01"}, {2, "2024-05-14 12:00:02"},
-                          {90, "2024-05-14 12:01:30"}, {-5, "2024-05-14 12:00:01"}};
+    const Case cases[] = {{0, "2024-05-14 12:00:01"},
+                          {1, "2024-05-14 12:00:01"},
+                          {2, "2024-05-14 12:00:02"},
+                          {90, "2024-05-14 12:01:30"},
+                          {-5, "2024-05-14 12:00:01"}};
     for (const Case& c : cases) {
         service->sent.clear();
         n.CreateLocalizedNotification("free_bonus_ready", c.seconds, "coins");
@@ -161,7 +167,8 @@ TEST_F(NotificationsTest, WithoutLocalizationNothingIsScheduled) {
     EXPECT_EQ(service->calls.back(), "cancel scheduled");
     n.CreateLocalizedNotification("manager_ready", 60, "rested");
     EXPECT_TRUE(service->sent.empty());
-    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "[Notifications][Android] G.O or L10n is NULL \u2192 skip"));
+    EXPECT_TRUE(
+        log.contains(engine::LogLevel::Warning, "[Notifications][Android] G.O or L10n is NULL \u2192 skip"));
 }
 
 TEST_F(NotificationsTest, AndroidThirteenAsksForThePermissionUntilGiven) {

@@ -51,7 +51,9 @@ protected:
     }
 
     HTTPClient::RequestListener record() {
-        return [this](const HTTPClient::ResponseData& r) { calls.push_back({r, std::this_thread::get_id()}); };
+        return [this](const HTTPClient::ResponseData& r) {
+            calls.push_back({r, std::this_thread::get_id()});
+        };
     }
 
     HTTPClient::RequestData form(const Fields& fields) {
@@ -95,7 +97,8 @@ TEST_F(HttpClientTest, TheFormGoesOutInOrderEscapedAndTheEnvelopeComesBack) {
                                                     {"username", "Tom & Jerry = friends"},
                                                     {"lang", "Русский 👋"},
                                                     {"money", "10"}}));
-    EXPECT_NE(requests[0].body.find("username=Tom+%26+Jerry+%3D+friends&"), std::string::npos) << requests[0].body;
+    EXPECT_NE(requests[0].body.find("username=Tom+%26+Jerry+%3D+friends&"), std::string::npos)
+        << requests[0].body;
 
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].response.status, Status::OK);
@@ -113,7 +116,8 @@ TEST_F(HttpClientTest, EachOutcomeMapsToItsStatus) {
     const Case cases[] = {
         {"bad request", Reply{400, R"({"data":"x"})"}, Status::BadRequest, std::nullopt},
         {"server error", Reply{500, "oops"}, Status::ServerNotResponding, std::nullopt},
-        {"redirect", Reply{302, "", "http://127.0.0.1:1/elsewhere"}, Status::ServerNotResponding, std::nullopt},
+        {"redirect", Reply{302, "", "http://127.0.0.1:1/elsewhere"}, Status::ServerNotResponding,
+         std::nullopt},
         {"empty body", Reply{200, ""}, Status::OK, std::nullopt},
         {"not JSON", Reply{200, "<html>"}, Status::OK, std::nullopt},
         {"unreachable", std::nullopt, Status::NoConnection, std::nullopt},
@@ -251,7 +255,8 @@ TEST_F(HttpClientTest, TheGetTransportEncodesEveryField) {
     EXPECT_EQ(requests.back().method, "GET");
     EXPECT_EQ(requests.back().path, "/quill/gateway.php");
     // The player's text cannot add a field of its own.
-    EXPECT_EQ(decodeForm(requests.back().query), (Fields{{"action", "feedback"}, {"text", "great game&id=5"}}));
+    EXPECT_EQ(decodeForm(requests.back().query),
+              (Fields{{"action", "feedback"}, {"text", "great game&id=5"}}));
 
     calls.clear();
     backend.script({200, R"({"result":4})"});
@@ -309,7 +314,8 @@ TEST(Envelope, KeysAreReadInTheirOrder) {
     }
     // A reply nested deeper than any of the game's is refused, not walked.
     HTTPClient::ResponseData r;
-    EXPECT_FALSE(HTTPClient::ParseEnvelope("{\"data\":" + std::string(100000, '[') + std::string(100000, ']') + "}", r));
+    EXPECT_FALSE(HTTPClient::ParseEnvelope(
+        "{\"data\":" + std::string(100000, '[') + std::string(100000, ']') + "}", r));
 }
 
 } // namespace

@@ -30,12 +30,12 @@ TEST(InstallReferrer, DecodeTurnsPlusesAndEscapesOrGivesTheTextBack) {
         {"utm_source%3Dnews%26x%3D1", "utm_source=news&x=1"},
         {"caf%C3%A9", "café"},
         {"%zz", "%zz"},
-        {"a+b%zz", "a+b%zz"},   // unchanged means the pluses too
+        {"a+b%zz", "a+b%zz"}, // unchanged means the pluses too
         {"100%", "100%"},
         {"%4", "%4"},
-        {"%C3", "%C3"},         // not UTF-8
+        {"%C3", "%C3"},             // not UTF-8
         {"%ED%A0%80", "%ED%A0%80"}, // a surrogate
-        {"%C0%AF", "%C0%AF"},   // an overlong form
+        {"%C0%AF", "%C0%AF"},       // an overlong form
         {"%f0%9f%91%8b", "👋"},
     };
     for (const Case& c : cases)
@@ -82,7 +82,9 @@ protected:
         ServicesFixture::TearDown();
     }
 
-    std::string text(const std::string& name) { return global->Metrics->GetVariable(name, true).text.value_or("<none>"); }
+    std::string text(const std::string& name) {
+        return global->Metrics->GetVariable(name, true).text.value_or("<none>");
+    }
     double number(const std::string& name, bool direct = false) {
         return global->Metrics->GetVariable(name, direct).number;
     }
@@ -152,7 +154,8 @@ TEST_F(AttributionTest, TheStoresAnswerCrossesFromItsThreadOnce) {
     for (const Case& c : cases) {
         std::shared_ptr<ThreadedStore> store;
         engine::setInstallReferrerClientFactory([&] {
-            store = std::make_shared<ThreadedStore>(c.code, "utm_source=partner_x&utm_medium=cpc", c.readFails);
+            store =
+                std::make_shared<ThreadedStore>(c.code, "utm_source=partner_x&utm_medium=cpc", c.readFails);
             return store;
         });
         engine::LogCapture log;

@@ -25,7 +25,9 @@ public:
         calls.push_back("cancel scheduled");
         sent.clear();
     }
-    void send(const engine::LocalNotification& n, const std::string& channel) override { sent.push_back({n, channel}); }
+    void send(const engine::LocalNotification& n, const std::string& channel) override {
+        sent.push_back({n, channel});
+    }
     int androidSdkLevel() const override { return sdk; }
     bool permissionGranted(const std::string&) const override { return granted; }
     void requestPermission(const std::string& p) override { asked.push_back(p); }
@@ -34,7 +36,8 @@ public:
     std::vector<std::string> timesOf(const std::string& id) const {
         std::vector<std::string> out;
         for (const Sent& s : sent)
-            if (s.notification.intentData == id) out.push_back(engine::formatLocalTime(s.notification.fireTime));
+            if (s.notification.intentData == id)
+                out.push_back(engine::formatLocalTime(s.notification.fireTime));
         return out;
     }
 };

@@ -37,7 +37,8 @@ protected:
         const double end = world->time().time + maxGameSeconds;
         while (!done()) {
             if (world->time().time >= end || std::chrono::steady_clock::now() > deadline) return false;
-            if (engine::HttpTransport::activeTransfers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (engine::HttpTransport::activeTransfers() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             world->tick();
         }
         return true;
