@@ -471,6 +471,23 @@ TEST_F(AccountSyncTest, ARegistrationIsOneAtATimeAndLandsInTheFactoryThatAsked) 
     EXPECT_EQ(var("id"), 99);
 }
 
+TEST_F(AccountSyncTest, ARegisteredPlayerSyncsWhenTheGameIsRestored) {
+    http->sent.clear();
+    world->setPaused(true);
+    world->setPaused(false);
+    EXPECT_TRUE(http->sent.empty()) << "not registered yet";
+
+    setVar("id", 9);
+    player->UpdateVariables();
+    engine::LogCapture log;
+    world->setPaused(true);
+    EXPECT_TRUE(http->sent.empty());
+    world->setPaused(false);
+    ASSERT_EQ(http->sent.size(), 1u);
+    EXPECT_EQ(*http->sent[0].form.find("action"), "getUserData");
+    EXPECT_TRUE(log.contains("UNPAUSED"));
+}
+
 TEST_F(AccountSyncTest, TheServicesAskForASyncThroughTheRegistry) {
     http->sent.clear();
     global->accountSyncRequested.Invoke();
