@@ -12,6 +12,7 @@
 #include "game/core/settings.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
+#include "game/factory/factory_manager.hpp"
 #include "game/factory/spacing.hpp"
 #include "tests/game/factory/synthetic_line.hpp"
 
@@ -64,8 +65,7 @@ public:
 
 private:
     static void reset() {
-        BeltItem::List().clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         BeltHandler::spacingPath = BeltHandler::SpacingPath::Grid;
     }
 

@@ -67,7 +67,7 @@ struct Floor {
         world->tick();
         for (CellSnapper* c : world->findObjectsOfType<CellSnapper>(true))
             c->RenderOnOff(true);
-        FactoryManager::isGameStarted = false;
+        FactoryManager::ResetFloorState();
     }
 
     // Loads text and runs the first frame, where the junctions search their neighbours.

@@ -72,8 +72,13 @@ void BM_UiHudLayout(benchmark::State& state) {
     Input::instance().setScreenSize(720, 1280);
     World world;
     buildHud(world);
-    for (auto _ : state)
+    const auto canvases = world.findObjectsOfType<Canvas>();
+    for (auto _ : state) {
+        // A pass as after a change: a canvas that changed nothing is skipped.
+        for (Canvas* c : canvases)
+            c->markLayoutDirty();
         updateLayout(world);
+    }
 }
 BENCHMARK(BM_UiHudLayout)->Unit(benchmark::kMicrosecond);
 

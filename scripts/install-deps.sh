@@ -2,7 +2,7 @@
 # Installs the Debian packages the game needs; a machine that has them all installs nothing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libglm-dev libsqlite3-dev libsqlitecpp-dev sqlite3 nlohmann-json3-dev
   libspdlog-dev libfmt-dev libcli11-dev libicu-dev libharfbuzz-dev

@@ -22,9 +22,12 @@ LogState& state() {
 
 spdlog::level::level_enum toSpd(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Info:
+        return spdlog::level::info;
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -37,9 +40,11 @@ void logMessage(LogLevel level, std::string_view message) {
     std::vector<LogSink> sinks;
     {
         std::lock_guard lock(s.mutex);
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        for (auto& [id, sink] : s.sinks)
+            sinks.push_back(sink);
     }
-    for (auto& sink : sinks) sink(level, message);
+    for (auto& sink : sinks)
+        sink(level, message);
 }
 
 int addLogSink(LogSink sink) {
@@ -56,7 +61,9 @@ void removeLogSink(int id) {
     s.sinks.erase(id);
 }
 
-void setConsoleLogLevel(LogLevel minimum) { state().console->set_level(toSpd(minimum)); }
+void setConsoleLogLevel(LogLevel minimum) {
+    state().console->set_level(toSpd(minimum));
+}
 
 LogCapture::LogCapture()
     : sinkId_(addLogSink([this](LogLevel level, std::string_view text) {
@@ -64,7 +71,9 @@ LogCapture::LogCapture()
           lines_.push_back({level, std::string(text)});
       })) {}
 
-LogCapture::~LogCapture() { removeLogSink(sinkId_); }
+LogCapture::~LogCapture() {
+    removeLogSink(sinkId_);
+}
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(mutex_);
@@ -88,7 +97,8 @@ bool LogCapture::contains(LogLevel level, std::string_view text) const {
 int LogCapture::count(LogLevel level) const {
     std::lock_guard lock(mutex_);
     int n = 0;
-    for (auto& l : lines_) n += l.level == level;
+    for (auto& l : lines_)
+        n += l.level == level;
     return n;
 }
 

@@ -18,7 +18,9 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 glm::vec3 Transform::position() const {
     if (GameObject* p = owner_->parent()) return p->transform().transformPoint(localPosition);
@@ -44,19 +46,33 @@ void Transform::setRotation(const glm::quat& world) {
         localRotation = glm::normalize(world);
 }
 
-glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
-void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(quatFromEuler(degrees)); }
-glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation); }
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation = quatFromEuler(degrees); }
+glm::vec3 Transform::eulerAngles() const {
+    return eulerFromQuat(rotation());
+}
+void Transform::setEulerAngles(const glm::vec3& degrees) {
+    setRotation(quatFromEuler(degrees));
+}
+glm::vec3 Transform::localEulerAngles() const {
+    return eulerFromQuat(localRotation);
+}
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation = quatFromEuler(degrees);
+}
 
 glm::vec3 Transform::lossyScale() const {
     if (GameObject* p = owner_->parent()) return p->transform().lossyScale() * localScale;
     return localScale;
 }
 
-glm::vec3 Transform::forward() const { return rotation() * kForward; }
-glm::vec3 Transform::right() const { return rotation() * kRight; }
-glm::vec3 Transform::up() const { return rotation() * kUp; }
+glm::vec3 Transform::forward() const {
+    return rotation() * kForward;
+}
+glm::vec3 Transform::right() const {
+    return rotation() * kRight;
+}
+glm::vec3 Transform::up() const {
+    return rotation() * kUp;
+}
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
@@ -66,21 +82,31 @@ glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
 }
 
-glm::vec3 Transform::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Transform::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
 
 void Transform::rotate(const glm::vec3& eulerDegrees) {
     localRotation = glm::normalize(localRotation * quatFromEuler(eulerDegrees));
 }
 
-void Transform::lookAt(const glm::vec3& worldTarget) { setRotation(lookRotation(worldTarget - position())); }
+void Transform::lookAt(const glm::vec3& worldTarget) {
+    setRotation(lookRotation(worldTarget - position()));
+}
 
 // ---- Component ----
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
-World& Component::world() const { return owner_->world(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
+World& Component::world() const {
+    return owner_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !pendingDestroy_ && owner_->activeInHierarchy();
@@ -100,13 +126,15 @@ void Component::setEnabled(bool on) {
 
 void Component::invoke(const std::string& name, double delay, std::function<void()> fn) {
     World& w = world();
-    w.invocations_.push_back({this, lifeline(), name, w.time_.time + delay, -1.0, std::move(fn), w.nextOrder_++});
+    w.invocations_.push_back(
+        {this, lifeline(), name, w.time_.time + delay, -1.0, std::move(fn), w.nextOrder_++});
 }
 
-void Component::invokeRepeating(const std::string& name, double delay, double rate, std::function<void()> fn) {
+void Component::invokeRepeating(const std::string& name, double delay, double rate,
+                                std::function<void()> fn) {
     World& w = world();
-    w.invocations_.push_back({this, lifeline(), name, w.time_.time + delay, std::max(0.0, rate), std::move(fn),
-                              w.nextOrder_++});
+    w.invocations_.push_back(
+        {this, lifeline(), name, w.time_.time + delay, std::max(0.0, rate), std::move(fn), w.nextOrder_++});
 }
 
 void Component::cancelInvoke(const std::string& name) {
@@ -213,6 +241,7 @@ void GameObject::setSiblingIndex(int index) {
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
+    notifyHierarchyChanged(parent_);
 }
 
 void GameObject::setAsLastSibling() {
@@ -232,6 +261,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
     glm::vec3 scale = transform_.lossyScale();
     bool was = activeInHierarchy();
     Scene* oldScene = scene();
+    GameObject* oldParent = parent_;
     if (parent_) {
         auto& s = parent_->children_;
         s.erase(std::find(s.begin(), s.end(), this));
@@ -252,6 +282,16 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
     bool now = activeInHierarchy();
     if (!was && now) world_->activateTree(*this);
     if (was && !now) world_->deactivateTree(*this);
+    notifyHierarchyChanged(oldParent);
+}
+
+void GameObject::notifyHierarchyChanged(GameObject* oldParent) {
+    // By index: a hook may add components (destroys wait for the end of the tick).
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i].get();
+        if (!c->pendingDestroy_)
+            World::guarded("onHierarchyChanged", this, [&] { c->onHierarchyChanged(oldParent); });
+    }
 }
 
 void GameObject::attachComponent(std::unique_ptr<Component> c) {
@@ -263,11 +303,14 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     world_->registerComponent(ref);
 }
 
-void GameObject::removeComponent(Component& component) { world_->destroy(component); }
+void GameObject::removeComponent(Component& component) {
+    world_->destroy(component);
+}
 
 Scene* GameObject::scene() const {
     const GameObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o->scene_;
 }
 

@@ -106,6 +106,8 @@ protected:
     virtual void onPause(bool /*paused*/) {}
     virtual void onDisable() {}
     virtual void onDestroyed() {}
+    // The object moved to another parent or to another place among its siblings.
+    virtual void onHierarchyChanged(GameObject* /*oldParent*/) {}
     // Trigger enter events from the physics step (other is the collider's object).
     virtual void onTriggerEnter(GameObject& /*other*/) {}
 
@@ -185,6 +187,7 @@ private:
     friend class Scene;
 
     void attachComponent(std::unique_ptr<Component> c);
+    void notifyHierarchyChanged(GameObject* oldParent);
     // Index into lookups_ of the components castable to T, found once per type until the list changes.
     template <class T> size_t lookup() const;
     void invalidateLookups() { lookups_.clear(); }
@@ -215,8 +218,12 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
     // A class that keeps the base's empty hook names it as Component's own; a hook this friend of
     // Component may not name (declared again, protected, by T or a base) counts as overridden.
     using Hook = void (Component::*)();
-    c->hasUpdate_ = !requires { requires std::is_same_v<decltype(&T::update), Hook>; };
-    c->hasLateUpdate_ = !requires { requires std::is_same_v<decltype(&T::lateUpdate), Hook>; };
+    c->hasUpdate_ = !requires {
+        requires std::is_same_v<decltype(&T::update), Hook>;
+    };
+    c->hasLateUpdate_ = !requires {
+        requires std::is_same_v<decltype(&T::lateUpdate), Hook>;
+    };
     attachComponent(std::move(c));
     return ref;
 }
@@ -242,7 +249,8 @@ template <class T> std::vector<T*> GameObject::getComponents() const {
     const auto& found = lookups_[lookup<T>()].found;
     std::vector<T*> out;
     out.reserve(found.size());
-    for (void* p : found) out.push_back(static_cast<T*>(p));
+    for (void* p : found)
+        out.push_back(static_cast<T*>(p));
     return out;
 }
 
@@ -258,10 +266,12 @@ template <class T> T* GameObject::getComponentInChildren(bool includeInactive) c
 template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     if (includeInactive || activeInHierarchy())
-        for (auto* t : getComponents<T>()) out.push_back(t);
+        for (auto* t : getComponents<T>())
+            out.push_back(t);
     for (GameObject* d : descendants())
         if (!d->pendingDestroy_ && (includeInactive || d->activeInHierarchy()))
-            for (auto* t : d->getComponents<T>()) out.push_back(t);
+            for (auto* t : d->getComponents<T>())
+                out.push_back(t);
     return out;
 }
 

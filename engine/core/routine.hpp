@@ -21,7 +21,9 @@ public:
         RoutineState* state = nullptr;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -105,11 +107,19 @@ struct WaitAwaiter {
 };
 
 // Scaled game seconds.
-inline WaitAwaiter wait(double seconds) { return {WaitKind::Seconds, seconds, {}}; }
+inline WaitAwaiter wait(double seconds) {
+    return {WaitKind::Seconds, seconds, {}};
+}
 // Unscaled seconds: ignores the time scale.
-inline WaitAwaiter waitRealtime(double seconds) { return {WaitKind::Realtime, seconds, {}}; }
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0.0, {}}; }
+inline WaitAwaiter waitRealtime(double seconds) {
+    return {WaitKind::Realtime, seconds, {}};
+}
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame, 0.0, {}};
+}
 // Checked once a tick from the next tick on.
-inline WaitAwaiter until(std::function<bool()> pred) { return {WaitKind::Until, 0.0, std::move(pred)}; }
+inline WaitAwaiter until(std::function<bool()> pred) {
+    return {WaitKind::Until, 0.0, std::move(pred)};
+}
 
 } // namespace engine

@@ -22,7 +22,9 @@ int addStateSection(const std::string& name, StateSection section) {
     return id;
 }
 
-void removeStateSection(int id) { sections().erase(id); }
+void removeStateSection(int id) {
+    sections().erase(id);
+}
 
 nlohmann::ordered_json collectState() {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();

@@ -13,6 +13,8 @@ World* gCurrent = nullptr;
 template <class F> void guard(std::string_view what, const GameObject* object, F&& fn) {
     try {
         fn();
+    } catch (const FatalError&) {
+        throw;
     } catch (const std::exception& e) {
         logError("Exception in {} of '{}': {}", what, object ? object->name() : std::string("?"), e.what());
     } catch (...) {
@@ -61,7 +63,9 @@ World& World::current() {
     return *gCurrent;
 }
 
-bool World::hasCurrent() { return gCurrent != nullptr; }
+bool World::hasCurrent() {
+    return gCurrent != nullptr;
+}
 
 int World::advanceRealTime(double realSeconds) {
     accumulator_ += realSeconds;
@@ -72,7 +76,8 @@ int World::advanceRealTime(double realSeconds) {
     } else {
         accumulator_ -= n * static_cast<double>(Time::kFixedStep);
     }
-    for (int i = 0; i < n; ++i) tick();
+    for (int i = 0; i < n; ++i)
+        tick();
     return n;
 }
 
@@ -88,7 +93,8 @@ void World::tick() {
         std::vector<std::function<void()>> fns;
         for (auto& [id, s] : systems_)
             if (s.first == stage) fns.push_back(s.second);
-        for (auto& fn : fns) guard("system", nullptr, fn);
+        for (auto& fn : fns)
+            guard("system", nullptr, fn);
     };
 
     runSystems(TickStage::Input);
@@ -157,8 +163,10 @@ void World::activateTree(GameObject& root) {
     for (GameObject* o : objs) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
         std::vector<Component*> cs;
-        for (auto& c : o->components_) cs.push_back(c.get());
-        for (Component* c : cs) activateComponent(*c);
+        for (auto& c : o->components_)
+            cs.push_back(c.get());
+        for (Component* c : cs)
+            activateComponent(*c);
     }
 }
 
@@ -168,7 +176,8 @@ void World::deactivateTree(GameObject& root) {
     objs.insert(objs.end(), d.begin(), d.end());
     for (GameObject* o : objs) {
         std::vector<Component*> cs;
-        for (auto& c : o->components_) cs.push_back(c.get());
+        for (auto& c : o->components_)
+            cs.push_back(c.get());
         for (Component* c : cs) {
             if (!c->enabledHookRan_) continue;
             c->enabledHookRan_ = false;
@@ -181,11 +190,14 @@ void World::registerTemplate(const std::string& name, TemplateBuilder builder) {
     templates_[name] = std::move(builder);
 }
 
-bool World::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+bool World::hasTemplate(std::string_view name) const {
+    return templates_.find(name) != templates_.end();
+}
 
 GameObject& World::instantiate(std::string_view templateName, GameObject* parent) {
     auto it = templates_.find(templateName);
-    if (it == templates_.end()) throw std::runtime_error("No template named '" + std::string(templateName) + "'");
+    if (it == templates_.end())
+        throw std::runtime_error("No template named '" + std::string(templateName) + "'");
     size_t slash = templateName.rfind('/');
     std::string leaf(slash == std::string_view::npos ? templateName : templateName.substr(slash + 1));
     ++buildDepth_;
@@ -209,7 +221,9 @@ GameObject& World::instantiate(std::string_view templateName, GameObject* parent
     return *root;
 }
 
-void World::destroy(GameObject& object) { markForDestroy(object); }
+void World::destroy(GameObject& object) {
+    markForDestroy(object);
+}
 
 void World::destroy(GameObject& object, double delay) {
     if (delay <= 0.0) {
@@ -229,15 +243,18 @@ void World::destroy(Component& component) {
 void World::markForDestroy(GameObject& object) {
     if (object.pendingDestroy_ || !object.alive()) return;
     object.pendingDestroy_ = true;
-    for (GameObject* d : object.descendants()) d->pendingDestroy_ = true;
+    for (GameObject* d : object.descendants())
+        d->pendingDestroy_ = true;
     destroyQueue_.push_back(&object);
 }
 
 void World::dontDestroyOnLoad(GameObject& object) {
     GameObject* root = &object;
     if (root->parent_) {
-        logWarning("Only a root object can be kept across scene loads; keeping the root of '{}'", object.name());
-        while (root->parent_) root = root->parent_;
+        logWarning("Only a root object can be kept across scene loads; keeping the root of '{}'",
+                   object.name());
+        while (root->parent_)
+            root = root->parent_;
     }
     root->scene_ = scenes_.persistent_;
 }
@@ -245,7 +262,8 @@ void World::dontDestroyOnLoad(GameObject& object) {
 std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (auto& o : objects_)
-        if (o->alive() && !o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+        if (o->alive() && !o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy())
+            out.push_back(o.get());
     return out;
 }
 
@@ -257,7 +275,8 @@ GameObject* World::findWithTag(std::string_view tag) const {
 
 GameObject* World::find(std::string_view exactName) const {
     for (auto& o : objects_)
-        if (o->alive() && !o->pendingDestroy_ && o->name_ == exactName && o->activeInHierarchy()) return o.get();
+        if (o->alive() && !o->pendingDestroy_ && o->name_ == exactName && o->activeInHierarchy())
+            return o.get();
     return nullptr;
 }
 
@@ -274,7 +293,9 @@ int World::addSystem(TickStage stage, std::function<void()> fn) {
     return id;
 }
 
-void World::removeSystem(int id) { systems_.erase(id); }
+void World::removeSystem(int id) {
+    systems_.erase(id);
+}
 
 void World::setPaused(bool paused) {
     std::vector<Component*> cs(components_.begin(), components_.end());
@@ -305,7 +326,8 @@ void World::runUpdates(bool late) {
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
-            for (int line = 0; line < 9; ++line) __builtin_prefetch(ahead + 64 * line);
+            for (int line = 0; line < 9; ++line)
+                __builtin_prefetch(ahead + 64 * line);
         }
         if (i + kOwnerAhead < n)
             if (const Component* a = list[i + kOwnerAhead]) {
@@ -326,7 +348,8 @@ void World::runInvocations() {
     std::vector<size_t> due;
     for (size_t i = 0; i < invocations_.size(); ++i) {
         auto& inv = invocations_[i];
-        if (!inv.cancelled && !inv.life.expired() && inv.life.lock()->alive && inv.due <= now) due.push_back(i);
+        if (!inv.cancelled && !inv.life.expired() && inv.life.lock()->alive && inv.due <= now)
+            due.push_back(i);
     }
     std::stable_sort(due.begin(), due.end(), [this](size_t a, size_t b) {
         auto& x = invocations_[a];
@@ -342,7 +365,8 @@ void World::runInvocations() {
         if (inv.rate < 0.0)
             inv.cancelled = true;
         else
-            inv.due += inv.rate > 0.0 ? inv.rate : static_cast<double>(time_.deltaTime > 0 ? time_.deltaTime : 1e-9);
+            inv.due +=
+                inv.rate > 0.0 ? inv.rate : static_cast<double>(time_.deltaTime > 0 ? time_.deltaTime : 1e-9);
         guard("delayed call '" + inv.name + "'", owner->owner_, fn);
     }
     std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled || inv.life.expired(); });
@@ -421,7 +445,8 @@ void World::destroyNow(GameObject& object) {
     }
     for (GameObject* o : tree) {
         // Dead components leave the update list when the destroy flush compacts it.
-        for (auto& c : o->components_) c->markDead();
+        for (auto& c : o->components_)
+            c->markDead();
         ++componentGeneration_;
         o->markDead();
     }
@@ -431,7 +456,8 @@ void World::destroyNow(GameObject& object) {
 
 void RoutineHandle::stop() {
     auto s = state_.lock();
-    for (RoutineState* r = s.get(); r; r = r->child.get()) r->stopped = true;
+    for (RoutineState* r = s.get(); r; r = r->child.get())
+        r->stopped = true;
 }
 
 void WaitAwaiter::await_suspend(Routine::Handle h) {
@@ -549,11 +575,21 @@ void World::runRoutines() {
         }
         bool due = false;
         switch (s.wait) {
-        case WaitKind::None: due = true; break;
-        case WaitKind::Child: due = false; break;
-        case WaitKind::NextFrame: due = time_.frameCount > s.setOnFrame; break;
-        case WaitKind::Seconds: due = time_.frameCount > s.setOnFrame && time_.time >= s.resumeAt; break;
-        case WaitKind::Realtime: due = time_.frameCount > s.setOnFrame && time_.unscaledTime >= s.resumeAt; break;
+        case WaitKind::None:
+            due = true;
+            break;
+        case WaitKind::Child:
+            due = false;
+            break;
+        case WaitKind::NextFrame:
+            due = time_.frameCount > s.setOnFrame;
+            break;
+        case WaitKind::Seconds:
+            due = time_.frameCount > s.setOnFrame && time_.time >= s.resumeAt;
+            break;
+        case WaitKind::Realtime:
+            due = time_.frameCount > s.setOnFrame && time_.unscaledTime >= s.resumeAt;
+            break;
         case WaitKind::Until:
             if (time_.frameCount > s.setOnFrame) {
                 try {
@@ -576,7 +612,9 @@ void SceneManager::registerScene(const std::string& name, SceneBuilder builder) 
     builders_[name] = std::move(builder);
 }
 
-bool SceneManager::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+bool SceneManager::hasScene(std::string_view name) const {
+    return builders_.find(name) != builders_.end();
+}
 
 Scene* SceneManager::getScene(std::string_view name) const {
     for (auto& s : scenes_)
@@ -597,13 +635,16 @@ bool SceneManager::setActiveScene(Scene& scene) {
     return true;
 }
 
-Scene& SceneManager::loadScene(const std::string& name, LoadMode mode) { return build(name, mode); }
+Scene& SceneManager::loadScene(const std::string& name, LoadMode mode) {
+    return build(name, mode);
+}
 
 Scene& SceneManager::build(const std::string& name, LoadMode mode) {
     auto it = builders_.find(name);
     if (it == builders_.end()) throw std::runtime_error("No scene named '" + name + "'");
     if (mode == LoadMode::Single)
-        for (Scene* s : loadedScenes()) unloadScene(s->name_);
+        for (Scene* s : loadedScenes())
+            unloadScene(s->name_);
     auto scene = std::make_unique<Scene>(name);
     Scene& ref = *scene;
     ref.world_ = &world_;
@@ -628,8 +669,10 @@ Scene& SceneManager::build(const std::string& name, LoadMode mode) {
     w.buildingScene_ = outerBuilding;
 
     std::vector<std::function<void(Scene&, LoadMode)>> fns;
-    for (auto& [id, fn] : loadedListeners_) fns.push_back(fn);
-    for (auto& fn : fns) guard("scene-loaded handler", nullptr, [&] { fn(ref, mode); });
+    for (auto& [id, fn] : loadedListeners_)
+        fns.push_back(fn);
+    for (auto& fn : fns)
+        guard("scene-loaded handler", nullptr, [&] { fn(ref, mode); });
     return ref;
 }
 
@@ -649,8 +692,10 @@ void SceneManager::unloadScene(const std::string& name) {
         }
     }
     std::vector<std::function<void(const std::string&)>> fns;
-    for (auto& [id, fn] : unloadedListeners_) fns.push_back(fn);
-    for (auto& fn : fns) guard("scene-unloaded handler", nullptr, [&] { fn(name); });
+    for (auto& [id, fn] : unloadedListeners_)
+        fns.push_back(fn);
+    for (auto& fn : fns)
+        guard("scene-unloaded handler", nullptr, [&] { fn(name); });
 }
 
 void World::unloadSceneObjects(Scene& scene) {

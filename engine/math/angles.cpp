@@ -10,7 +10,9 @@ namespace {
 constexpr float kEpsilon = 1e-6f;
 }
 
-glm::quat yawRotation(float degrees) { return glm::angleAxis(glm::radians(degrees), kUp); }
+glm::quat yawRotation(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), kUp);
+}
 
 glm::quat quatFromEuler(const glm::vec3& degrees) {
     glm::quat x = glm::angleAxis(glm::radians(degrees.x), kRight);

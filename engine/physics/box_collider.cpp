@@ -40,10 +40,26 @@ BoxCollider::~BoxCollider() {
     unregister();
 }
 
-OrientedBox BoxCollider::worldBox() const {
-    const Transform& t = transform();
+bool BoxCollider::poseMoved() const {
+    if (pose_.empty() || centre != boxCentre_ || size != boxSize_) return true;
+    const GameObject* o = &gameObject();
+    for (const PoseLevel& level : pose_) {
+        if (o != level.object) return true;
+        const Transform& t = o->transform();
+        if (t.localPosition != level.position || t.localRotation != level.rotation ||
+            t.localScale != level.scale)
+            return true;
+        o = o->parent();
+    }
+    return o != nullptr;
+}
+
+namespace {
+
+OrientedBox computeWorldBox(const BoxCollider& c, const glm::vec3& centre, const glm::vec3& size) {
+    const Transform& t = c.transform();
     OrientedBox box;
-    if (!gameObject().parent()) {
+    if (!c.gameObject().parent()) {
         // Most colliders sit on root objects: skip the matrix.
         float ql = glm::length(t.localRotation);
         glm::mat3 r =
@@ -68,6 +84,25 @@ OrientedBox BoxCollider::worldBox() const {
         }
     }
     return box;
+}
+
+} // namespace
+
+OrientedBox BoxCollider::worldBox() const {
+    if (!poseMoved()) return box_;
+    box_ = computeWorldBox(*this, centre, size);
+    const glm::vec3 ext = box_.aabbHalf();
+    boxLo_ = box_.centre - ext;
+    boxHi_ = box_.centre + ext;
+    boxCentre_ = centre;
+    boxSize_ = size;
+    pose_.clear();
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        const Transform& t = o->transform();
+        pose_.push_back({o, t.localPosition, t.localRotation, t.localScale});
+    }
+    ++boxVersion_;
+    return box_;
 }
 
 bool BoxCollider::queryable() const {

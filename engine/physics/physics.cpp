@@ -84,10 +84,8 @@ void collectHits(World& world, const glm::vec3& origin, const glm::vec3& directi
     }
 }
 
-struct Entry {
+struct Mover {
     BoxCollider* collider;
-    Ref<BoxCollider> ref;
-    Ref<GameObject> object;
     OrientedBox box;
     glm::vec3 motion;
     glm::vec3 lo, hi; // bounds of the whole move
@@ -106,94 +104,159 @@ void deliver(GameObject& target, const Ref<GameObject>& other) {
 } // namespace
 
 struct Physics::TriggerState {
-    std::vector<PairKey> touching; // sorted; pairs that touched at the last step
+    struct Touch {
+        PairKey key;
+        Ref<BoxCollider> a, b;
+        friend bool operator<(const Touch& x, const Touch& y) { return x.key < y.key; }
+    };
+    std::vector<Touch> touching; // sorted by key; pairs that touched at the last step
+    // The colliders that kept their box since the last step, in registration order and by the
+    // lower x of their bounds, and the widest of them. They are sorted again only when the set changes.
+    std::vector<BoxCollider*> statics;
+    std::vector<BoxCollider*> staticsByX;
+    float widestStatic = 0.0f;
 };
 
 void Physics::stepTriggers(World& world, TriggerState& state) {
-    std::vector<Entry> entries;
-    entries.reserve(BoxCollider::registered(world).size());
+    // A box that stayed where it was at the last step is static: a pair of two static boxes cannot
+    // meet now, and it keeps whether it touched, so only pairs with a moving box are tested.
+    std::vector<Mover> movers;
+    std::vector<BoxCollider*> statics;
+    statics.reserve(state.statics.size());
+    int index = 0;
     for (BoxCollider* c : BoxCollider::registered(world)) {
         if (!c->queryable()) continue;
-        Entry e{c, Ref<BoxCollider>(c), c->gameObject().ref(), c->worldBox(), glm::vec3(0.0f), {}, {}};
-        if (c->hasPrevious_) e.motion = e.box.centre - c->previousCentre_;
-        glm::vec3 ext = e.box.aabbHalf();
-        glm::vec3 start = e.box.centre - e.motion;
-        e.lo = glm::min(start, e.box.centre) - ext;
-        e.hi = glm::max(start, e.box.centre) + ext;
-        entries.push_back(std::move(e));
+        c->stepIndex_ = index++;
+        const OrientedBox box = c->worldBox();
+        c->static_ =
+            c->hasPrevious_ && c->boxVersion_ == c->stepBoxVersion_ && c->isTrigger == c->stepTrigger_;
+        c->stepBoxVersion_ = c->boxVersion_;
+        c->stepTrigger_ = c->isTrigger;
+        if (c->static_) {
+            statics.push_back(c);
+            continue;
+        }
+        Mover m{c, box, glm::vec3(0.0f), {}, {}};
+        if (c->hasPrevious_) m.motion = box.centre - c->previousCentre_;
+        const glm::vec3 ext = box.aabbHalf();
+        const glm::vec3 start = box.centre - m.motion;
+        m.lo = glm::min(start, box.centre) - ext;
+        m.hi = glm::max(start, box.centre) + ext;
+        movers.push_back(m);
     }
-
-    // Sort and sweep along X; solid boxes are only ever tested against triggers.
-    std::vector<int> order(entries.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return entries[a].lo.x < entries[b].lo.x; });
+    if (statics != state.statics) {
+        state.statics = std::move(statics);
+        state.staticsByX = state.statics;
+        std::stable_sort(state.staticsByX.begin(), state.staticsByX.end(),
+                         [](BoxCollider* a, BoxCollider* b) { return a->boxLo_.x < b->boxLo_.x; });
+        state.widestStatic = 0.0f;
+        for (BoxCollider* c : state.staticsByX)
+            state.widestStatic = std::max(state.widestStatic, c->boxHi_.x - c->boxLo_.x);
+    }
 
     // A pair met during the step when their paths cross; it touches at the end when their boxes
     // overlap where they now are. An enter is a meeting of a pair that did not touch at the last step,
     // so a pair that stays together fires once and a fast mover that passes through still fires.
-    std::vector<std::pair<int, int>> met; // entry indices, smaller first
-    std::vector<bool> touchesNow;
-    std::vector<int> activeTriggers, activeSolids;
-    auto prune = [&](std::vector<int>& active, float x) {
-        active.erase(std::remove_if(active.begin(), active.end(), [&](int j) { return entries[j].hi.x < x; }),
-                     active.end());
+    // Solid boxes are only ever tested against triggers.
+    struct Met {
+        BoxCollider* first; // the earlier registered
+        BoxCollider* second;
+        bool touchesNow;
     };
-    auto test = [&](int i, const std::vector<int>& against) {
-        const Entry& a = entries[i];
-        for (int j : against) {
-            const Entry& b = entries[j];
-            if (a.object.get() == b.object.get()) continue;
-            if (a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z || b.hi.z < a.lo.z) continue;
-            glm::vec3 relative = a.motion - b.motion;
-            if (!sweptOverlap(a.box, relative, b.box)) continue;
-            met.emplace_back(std::min(i, j), std::max(i, j));
-            touchesNow.push_back(relative == glm::vec3(0.0f) || sweptOverlap(a.box, glm::vec3(0.0f), b.box));
-        }
+    std::vector<Met> met;
+    auto test = [&](BoxCollider* ca, const OrientedBox& boxA, const glm::vec3& motionA, const glm::vec3& loA,
+                    const glm::vec3& hiA, BoxCollider* cb, const OrientedBox& boxB, const glm::vec3& motionB,
+                    const glm::vec3& loB, const glm::vec3& hiB) {
+        if (!ca->isTrigger && !cb->isTrigger) return;
+        if (&ca->gameObject() == &cb->gameObject()) return;
+        if (hiA.y < loB.y || hiB.y < loA.y || hiA.z < loB.z || hiB.z < loA.z) return;
+        // The box further along x moves against the other, as the sweep meets them.
+        const bool aLater = loA.x != loB.x ? loA.x > loB.x : ca->stepIndex_ > cb->stepIndex_;
+        const OrientedBox& later = aLater ? boxA : boxB;
+        const OrientedBox& earlier = aLater ? boxB : boxA;
+        const glm::vec3 relative = aLater ? motionA - motionB : motionB - motionA;
+        if (!sweptOverlap(later, relative, earlier)) return;
+        const bool touches = relative == glm::vec3(0.0f) || sweptOverlap(later, glm::vec3(0.0f), earlier);
+        if (ca->stepIndex_ < cb->stepIndex_)
+            met.push_back({ca, cb, touches});
+        else
+            met.push_back({cb, ca, touches});
     };
+
+    // Movers with movers, by a sweep along x.
+    std::vector<int> order(movers.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return movers[a].lo.x != movers[b].lo.x ? movers[a].lo.x < movers[b].lo.x : a < b;
+    });
+    std::vector<int> active;
     for (int i : order) {
-        prune(activeTriggers, entries[i].lo.x);
-        prune(activeSolids, entries[i].lo.x);
-        test(i, activeTriggers);
-        if (entries[i].collider->isTrigger) {
-            test(i, activeSolids);
-            activeTriggers.push_back(i);
-        } else {
-            activeSolids.push_back(i);
+        const Mover& a = movers[i];
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [&](int j) { return movers[j].hi.x < a.lo.x; }),
+            active.end());
+        for (int j : active) {
+            const Mover& b = movers[j];
+            test(a.collider, a.box, a.motion, a.lo, a.hi, b.collider, b.box, b.motion, b.lo, b.hi);
+        }
+        active.push_back(i);
+    }
+    // Movers with the static boxes whose bounds overlap theirs along x.
+    const auto& byX = state.staticsByX;
+    for (const Mover& m : movers) {
+        auto it = std::lower_bound(byX.begin(), byX.end(), m.lo.x - state.widestStatic,
+                                   [](BoxCollider* c, float x) { return c->boxLo_.x < x; });
+        for (; it != byX.end() && (*it)->boxLo_.x <= m.hi.x; ++it) {
+            BoxCollider* s = *it;
+            if (s->boxHi_.x < m.lo.x) continue;
+            test(m.collider, m.box, m.motion, m.lo, m.hi, s, s->box_, glm::vec3(0.0f), s->boxLo_, s->boxHi_);
         }
     }
 
-    for (Entry& e : entries) {
-        e.collider->previousCentre_ = e.box.centre;
-        e.collider->hasPrevious_ = true;
+    for (Mover& m : movers) {
+        m.collider->previousCentre_ = m.box.centre;
+        m.collider->hasPrevious_ = true;
     }
 
-    auto keyOf = [&](const std::pair<int, int>& p) {
-        std::uint64_t a = entries[p.first].collider->serial_, b = entries[p.second].collider->serial_;
-        return PairKey{std::min(a, b), std::max(a, b)};
+    auto keyOf = [](const BoxCollider* a, const BoxCollider* b) {
+        return PairKey{std::min(a->serial_, b->serial_), std::max(a->serial_, b->serial_)};
     };
-    std::vector<size_t> byPair(met.size());
-    for (size_t i = 0; i < byPair.size(); ++i)
-        byPair[i] = i;
-    std::sort(byPair.begin(), byPair.end(), [&](size_t a, size_t b) { return met[a] < met[b]; });
-    std::vector<PairKey> now;
-    std::vector<std::pair<int, int>> entered;
-    for (size_t k : byPair) {
-        PairKey key = keyOf(met[k]);
-        if (touchesNow[k]) now.push_back(key);
-        if (!std::binary_search(state.touching.begin(), state.touching.end(), key)) entered.push_back(met[k]);
+    std::sort(met.begin(), met.end(), [](const Met& x, const Met& y) {
+        return x.first->stepIndex_ != y.first->stepIndex_ ? x.first->stepIndex_ < y.first->stepIndex_
+                                                          : x.second->stepIndex_ < y.second->stepIndex_;
+    });
+    std::vector<TriggerState::Touch> now;
+    // Static pairs that touched keep touching.
+    for (const auto& t : state.touching) {
+        BoxCollider* a = t.a.get();
+        BoxCollider* b = t.b.get();
+        if (a && b && a->queryable() && b->queryable() && a->static_ && b->static_) now.push_back(t);
+    }
+    struct Entered {
+        Ref<BoxCollider> a, b;
+        Ref<GameObject> objectA, objectB;
+    };
+    std::vector<Entered> entered;
+    auto touchedBefore = [&](const PairKey& key) {
+        return std::binary_search(state.touching.begin(), state.touching.end(),
+                                  TriggerState::Touch{key, {}, {}});
+    };
+    for (const Met& m : met) {
+        const PairKey key = keyOf(m.first, m.second);
+        if (m.touchesNow) now.push_back({key, m.first, m.second});
+        if (!touchedBefore(key))
+            entered.push_back({m.first, m.second, m.first->gameObject().ref(), m.second->gameObject().ref()});
     }
     std::sort(now.begin(), now.end());
     state.touching = std::move(now);
 
     // Handlers may disable, move or destroy anything; each event checks both sides again.
-    for (auto& [i, j] : entered) {
-        Entry& a = entries[i];
-        Entry& b = entries[j];
-        if (!a.ref || !b.ref || !a.ref->queryable() || !b.ref->queryable()) continue;
-        deliver(*a.object, b.object);
-        if (!a.ref || !b.ref || !a.ref->queryable() || !b.ref->queryable()) continue;
-        deliver(*b.object, a.object);
+    for (Entered& e : entered) {
+        if (!e.a || !e.b || !e.a->queryable() || !e.b->queryable()) continue;
+        deliver(*e.objectA, e.objectB);
+        if (!e.a || !e.b || !e.a->queryable() || !e.b->queryable()) continue;
+        deliver(*e.objectB, e.objectA);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -20,6 +21,7 @@ struct Renderer::Impl {
     bool videoInit = false;
     bool inFrame = false;
     std::optional<ScreenRect> clip;
+    SDL_Rect clipPixels{0, 0, 0, 0}; // the clip as the renderer was given it
     std::unique_ptr<SpriteCache> sprites;
     std::unique_ptr<TextLayoutPainter> layoutPainter;
 
@@ -162,6 +164,18 @@ void Renderer::endFrame() {
     SDL_RenderPresent(m.renderer);
 }
 
+namespace {
+
+// Whole quarter turns clockwise (0 to 3) of an angle in degrees; -1 for any other angle.
+int quarterTurns(float degrees) {
+    const float turns = degrees / 90.0f;
+    const float whole = std::round(turns);
+    if (std::abs(turns - whole) > 1e-4f) return -1;
+    return ((static_cast<int>(whole) % 4) + 4) % 4;
+}
+
+} // namespace
+
 void Renderer::drawSprite(std::string_view picturePath, glm::vec2 centre, glm::vec2 size, float angleDegrees,
                           Rgba tint, bool flipX, bool flipY) {
     const float w = std::abs(size.x);
@@ -182,6 +196,28 @@ void Renderer::drawSprite(std::string_view picturePath, glm::vec2 centre, glm::v
         SDL_SetTextureAlphaMod(t, tint.a);
     }
     const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    const int turns = quarterTurns(angleDegrees);
+    if (!lookup.placeholder && turns >= 0 && (turns == 0 || (!flipX && !flipY))) {
+        // The rectangle as the renderer rounds it; a quarter turn keeps its centre.
+        SDL_Rect rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                      static_cast<int>(dst.h)};
+        if (rect.w <= 0 || rect.h <= 0) return;
+        const auto fitted = impl_->sprites->fitted(picturePath, t, rect.w, rect.h, turns, flipX, flipY);
+        if (fitted.texture) {
+            if (turns % 2 == 1) {
+                rect.x += static_cast<int>(std::floor((rect.w - rect.h) * 0.5f));
+                rect.y += static_cast<int>(std::floor((rect.h - rect.w) * 0.5f));
+                std::swap(rect.w, rect.h);
+            }
+            SDL_SetTextureColorMod(fitted.texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(fitted.texture, tint.a);
+            // Blending a fully opaque picture changes nothing but the speed.
+            SDL_SetTextureBlendMode(fitted.texture, fitted.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE
+                                                                                   : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(impl_->renderer, fitted.texture, nullptr, &rect);
+            return;
+        }
+    }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (angleDegrees == 0 && flip == 0)
         SDL_RenderCopyF(impl_->renderer, t, nullptr, &dst);
@@ -190,13 +226,63 @@ void Renderer::drawSprite(std::string_view picturePath, glm::vec2 centre, glm::v
                           static_cast<SDL_RendererFlip>(flip));
 }
 
+namespace {
+
+// x / 255 rounded down, for x up to 255 * 255.
+constexpr std::uint32_t div255(std::uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// What SDL's software renderer does for a blended fill of an ARGB8888 surface: each channel times the
+// inverse alpha, plus the colour premultiplied by its alpha (alpha itself for the alpha channel). In
+// two loops the compiler vectorises: the sums never carry into the next channel.
+void blendFill(SDL_Surface& surface, const SDL_Rect& area, Rgba colour) {
+    const std::uint32_t a = colour.a;
+    const std::uint16_t inva = static_cast<std::uint16_t>(255 - a);
+    const std::uint32_t add =
+        a << 24 | div255(colour.r * a) << 16 | div255(colour.g * a) << 8 | div255(colour.b * a);
+    // Locals: stores through bytes may alias anything, which would keep the loops from vectorising.
+    const int width = area.w;
+    const int pitch = surface.pitch;
+    std::uint8_t* const first = static_cast<std::uint8_t*>(surface.pixels) + area.y * pitch + area.x * 4;
+    for (int y = 0; y < area.h; ++y) {
+        std::uint8_t* bytes = first + y * pitch;
+        for (int i = 0; i < width * 4; ++i) {
+            const std::uint16_t x = static_cast<std::uint16_t>(bytes[i] * inva);
+            bytes[i] = static_cast<std::uint8_t>(div255(x));
+        }
+        auto* pixels = reinterpret_cast<std::uint32_t*>(bytes);
+        for (int i = 0; i < width; ++i)
+            pixels[i] += add;
+    }
+}
+
+} // namespace
+
 void Renderer::drawRect(const ScreenRect& rect, Rgba colour, bool filled) {
-    SDL_SetRenderDrawColor(impl_->renderer, colour.r, colour.g, colour.b, colour.a);
+    auto& m = *impl_;
+    SDL_SetRenderDrawColor(m.renderer, colour.r, colour.g, colour.b, colour.a);
     const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
-    if (filled)
-        SDL_RenderFillRectF(impl_->renderer, &r);
-    else
-        SDL_RenderDrawRectF(impl_->renderer, &r);
+    if (!filled) {
+        SDL_RenderDrawRectF(m.renderer, &r);
+    } else if (colour.a == 255) {
+        // Blending an opaque colour changes nothing but the speed.
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRectF(m.renderer, &r);
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    } else if (m.surface && m.surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // The same pixels as SDL's own blended fill, several times faster: the offscreen surface is
+        // ours to write once the queued drawing has run. Rects are taken as SDL takes them.
+        SDL_Rect area{static_cast<int>(rect.x), static_cast<int>(rect.y),
+                      std::max(static_cast<int>(rect.w), 1), std::max(static_cast<int>(rect.h), 1)};
+        SDL_Rect bounds{0, 0, m.surface->w, m.surface->h};
+        if (m.clip) SDL_IntersectRect(&bounds, &m.clipPixels, &bounds);
+        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        SDL_RenderFlush(m.renderer);
+        blendFill(*m.surface, area, colour);
+    } else {
+        SDL_RenderFillRectF(m.renderer, &r);
+    }
 }
 
 void Renderer::drawLine(glm::vec2 from, glm::vec2 to, Rgba colour) {
@@ -265,6 +351,7 @@ void Renderer::setClipRect(const ScreenRect& rect) {
     const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderSetClipRect(impl_->renderer, &r);
     impl_->clip = rect;
+    impl_->clipPixels = r;
 }
 
 void Renderer::clearClipRect() {

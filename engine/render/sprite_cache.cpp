@@ -9,6 +9,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -32,9 +33,18 @@ std::size_t SpriteCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
+std::size_t SpriteCache::FittedKeyHash::operator()(const FittedKey& k) const {
+    std::size_t h = KeyHash{}(k.source);
+    for (int v : {k.width, k.height, k.turns})
+        h ^= std::hash<int>{}(v) + 0x9e3779b9 + (h << 6) + (h >> 2);
+    return h;
+}
+
 SpriteCache::SpriteCache(SDL_Renderer* renderer)
     : renderer_(renderer), cache_(std::make_unique<LruCache<Key, std::shared_ptr<SDL_Texture>, KeyHash>>(
-                               kDefaultBudgetBytes, kDefaultMaxEntries)) {}
+                               kDefaultBudgetBytes, kDefaultMaxEntries)),
+      fitted_(std::make_unique<LruCache<FittedKey, FittedTexture, FittedKeyHash>>(kDefaultBudgetBytes,
+                                                                                  kDefaultMaxEntries)) {}
 
 SpriteCache::~SpriteCache() = default;
 
@@ -154,6 +164,74 @@ SpriteCache::Lookup SpriteCache::get(std::string_view picturePath, int width, in
     return {t, false};
 }
 
+SpriteCache::Fitted SpriteCache::fitted(std::string_view picturePath, SDL_Texture* source, int width,
+                                        int height, int quarterTurns, bool flipX, bool flipY) {
+    int sourceW = 0, sourceH = 0;
+    if (!source || width <= 0 || height <= 0 ||
+        SDL_QueryTexture(source, nullptr, nullptr, &sourceW, &sourceH) != 0)
+        return {};
+    const FittedKey key{{resolve(picturePath).string(), sourceW, sourceH},
+                        width,
+                        height,
+                        quarterTurns | (flipX ? 4 : 0) | (flipY ? 8 : 0)};
+    if (auto* hit = fitted_->find(key)) return {hit->texture.get(), hit->opaque};
+
+    // The stretch, drawn without blending into a target of the final size and read back.
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+    SDL_Rect previousClip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &previousClip);
+    sdl::TexturePtr stretched(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!stretched) return {};
+    std::vector<Uint32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SDL_SetRenderTarget(renderer_, stretched.get());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    const bool read = SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0 &&
+                      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                           width * static_cast<int>(sizeof(Uint32))) == 0;
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previousTarget);
+    SDL_RenderSetClipRect(renderer_, clipped ? &previousClip : nullptr);
+    if (!read) return {};
+
+    // Turned or mirrored by moving whole pixels, as the renderer does for right angles.
+    const bool sideways = quarterTurns % 2 == 1;
+    const int outW = sideways ? height : width;
+    const int outH = sideways ? width : height;
+    std::vector<Uint32> out(pixels.size());
+    bool opaque = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Uint32 p = pixels[static_cast<std::size_t>(y) * width + x];
+            opaque = opaque && (p >> 24) == 0xff;
+            int sx = flipX ? width - 1 - x : x;
+            int sy = flipY ? height - 1 - y : y;
+            int dx = sx, dy = sy;
+            if (quarterTurns == 1) {
+                dx = height - 1 - sy;
+                dy = sx;
+            } else if (quarterTurns == 2) {
+                dx = width - 1 - sx;
+                dy = height - 1 - sy;
+            } else if (quarterTurns == 3) {
+                dx = sy;
+                dy = width - 1 - sx;
+            }
+            out[static_cast<std::size_t>(dy) * outW + dx] = p;
+        }
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, outW, outH);
+    if (!t) return {};
+    SDL_UpdateTexture(t, nullptr, out.data(), outW * static_cast<int>(sizeof(Uint32)));
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    fitted_->insert(key, {shareTexture(t), opaque}, out.size() * sizeof(Uint32));
+    return {t, opaque};
+}
+
 SpriteCacheStats SpriteCache::stats() const {
     SpriteCacheStats s;
     s.hits = hits_;
@@ -170,6 +248,7 @@ void SpriteCache::setBudget(std::size_t bytes, std::size_t maxEntries) {
 }
 
 void SpriteCache::clear() {
+    fitted_->clear();
     cache_->clear();
     failed_.clear();
 }

@@ -55,6 +55,16 @@ public:
     // Rounds a raster size up to its step (at most 1/8 above the request).
     static int quantize(int pixels);
 
+    struct Fitted {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false; // every pixel has full alpha
+    };
+    // A texture from get() stretched to exactly width x height pixels as the renderer stretches it
+    // before blending, then turned by quarterTurns clockwise (0 to 3) or mirrored: kept, so that a
+    // frame at the same zoom only copies it.
+    Fitted fitted(std::string_view picturePath, SDL_Texture* source, int width, int height, int quarterTurns,
+                  bool flipX, bool flipY);
+
     SpriteCacheStats stats() const;
     void setBudget(std::size_t bytes, std::size_t maxEntries);
     // Drops every texture and forgets which paths failed (files may have appeared since).
@@ -70,6 +80,20 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    struct FittedKey {
+        Key source;
+        int width;
+        int height;
+        int turns; // quarter turns, with the mirror flags in bits 2 and 3
+        bool operator==(const FittedKey&) const = default;
+    };
+    struct FittedKeyHash {
+        std::size_t operator()(const FittedKey& k) const;
+    };
+    struct FittedTexture {
+        std::shared_ptr<SDL_Texture> texture;
+        bool opaque;
+    };
 
     SDL_Texture* placeholder();
     SDL_Texture* load(const std::filesystem::path& file, bool svg, int width, int height, std::size_t& bytes);
@@ -77,6 +101,7 @@ private:
     SDL_Renderer* renderer_;
     std::filesystem::path root_;
     std::unique_ptr<LruCache<Key, std::shared_ptr<SDL_Texture>, KeyHash>> cache_;
+    std::unique_ptr<LruCache<FittedKey, FittedTexture, FittedKeyHash>> fitted_;
     std::unordered_set<std::string> failed_;
     std::shared_ptr<SDL_Texture> placeholder_;
     std::size_t hits_ = 0;

@@ -33,15 +33,15 @@ El& El::anchors(glm::vec2 min, glm::vec2 max) {
     return *this;
 }
 El& El::pivot(glm::vec2 p) {
-    rect().pivot = p;
+    rect().setPivot(p);
     return *this;
 }
 El& El::pos(float x, float y) {
-    rect().anchoredPosition = {x, y};
+    rect().setAnchoredPosition({x, y});
     return *this;
 }
 El& El::size(float w, float h) {
-    rect().sizeDelta = {w, h};
+    rect().setSizeDelta({w, h});
     return *this;
 }
 El& El::stretch(float left, float top, float right, float bottom) {
@@ -112,6 +112,7 @@ El& El::raycast(bool on) {
 
 El& El::bold(bool on) {
     get<Text>().bold = on;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::align(TextAnchor a) {
@@ -120,6 +121,7 @@ El& El::align(TextAnchor a) {
 }
 El& El::wrap(bool on) {
     get<Text>().wrap = on;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::autoSize(float min, float max) {
@@ -127,6 +129,7 @@ El& El::autoSize(float min, float max) {
     t.autoSize = true;
     t.fontSizeMin = min;
     t.fontSizeMax = max;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::ellipsis() {
@@ -135,6 +138,7 @@ El& El::ellipsis() {
 }
 El& El::fontSize(float size) {
     get<Text>().fontSize = size;
+    markLayoutDirty(*object_);
     return *this;
 }
 
@@ -142,30 +146,36 @@ El& El::minSize(float w, float h) {
     LayoutElement& e = element(*object_);
     e.minWidth = w;
     e.minHeight = h;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::preferred(float w, float h) {
     LayoutElement& e = element(*object_);
     e.preferredWidth = w;
     e.preferredHeight = h;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::flexible(float w, float h) {
     LayoutElement& e = element(*object_);
     e.flexibleWidth = w;
     e.flexibleHeight = h;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::ignoreLayout(bool on) {
     element(*object_).ignoreLayout = on;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::padding(Padding p) {
     if (auto* g = object_->getComponent<LayoutGroup>()) g->padding = p;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::childAlign(TextAnchor a) {
     if (auto* g = object_->getComponent<LayoutGroup>()) g->childAlignment = a;
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::control(bool width, bool height) {
@@ -173,6 +183,7 @@ El& El::control(bool width, bool height) {
         g->childControlWidth = width;
         g->childControlHeight = height;
     }
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::expand(bool width, bool height) {
@@ -180,12 +191,14 @@ El& El::expand(bool width, bool height) {
         g->childForceExpandWidth = width;
         g->childForceExpandHeight = height;
     }
+    markLayoutDirty(*object_);
     return *this;
 }
 El& El::fit(ContentSizeFitter::FitMode horizontal, ContentSizeFitter::FitMode vertical) {
     ContentSizeFitter& f = get<ContentSizeFitter>();
     f.horizontalFit = horizontal;
     f.verticalFit = vertical;
+    markLayoutDirty(*object_);
     return *this;
 }
 

@@ -224,11 +224,15 @@ void Slider::updateVisuals() {
     const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     const int a = vertical ? 1 : 0;
     if (RectTransform* f = fillRect.get()) {
-        f->anchorMin[a] = reverse ? 1.0f - n : 0.0f;
-        f->anchorMax[a] = reverse ? 1.0f : n;
+        glm::vec2 min = f->anchorMin(), max = f->anchorMax();
+        min[a] = reverse ? 1.0f - n : 0.0f;
+        max[a] = reverse ? 1.0f : n;
+        f->setAnchors(min, max);
     }
     if (RectTransform* h = handleRect.get()) {
-        h->anchorMin[a] = h->anchorMax[a] = reverse ? 1.0f - n : n;
+        glm::vec2 min = h->anchorMin(), max = h->anchorMax();
+        min[a] = max[a] = reverse ? 1.0f - n : n;
+        h->setAnchors(min, max);
     }
 }
 
@@ -440,7 +444,7 @@ void InputField::onDisable() {
 
 void InputField::lateUpdate() {
     Selectable::lateUpdate();
-    if (Text* t = textComponent.get(); t && t->text != text_) t->text = text_;
+    if (Text* t = textComponent.get(); t && t->text != text_) t->setText(text_);
     if (Graphic* p = placeholder.get(); p && p->enabled() != text_.empty()) p->setEnabled(text_.empty());
 }
 
@@ -471,7 +475,7 @@ Bounds contentBounds(const RectTransform& content, const Bounds& view) {
     const glm::vec2 excess = view.size() - size;
     for (int i = 0; i < 2; ++i)
         if (excess[i] > 0) {
-            centre[i] -= excess[i] * (content.pivot[i] - 0.5f);
+            centre[i] -= excess[i] * (content.pivot()[i] - 0.5f);
             size[i] = view.size()[i];
         }
     return {centre - size * 0.5f, centre + size * 0.5f};
@@ -532,9 +536,9 @@ glm::vec2 ScrollRect::overshoot(glm::vec2 delta) {
 void ScrollRect::setContentPosition(glm::vec2 anchored) {
     RectTransform* c = content.get();
     if (!c) return;
-    if (!horizontal) anchored.x = c->anchoredPosition.x;
-    if (!vertical) anchored.y = c->anchoredPosition.y;
-    c->anchoredPosition = anchored;
+    if (!horizontal) anchored.x = c->anchoredPosition().x;
+    if (!vertical) anchored.y = c->anchoredPosition().y;
+    c->setAnchoredPosition(anchored);
 }
 
 glm::vec2 ScrollRect::screenToViewLocal(glm::vec2 screen) {
@@ -569,7 +573,7 @@ void ScrollRect::setHorizontalNormalizedPosition(float x) {
     const Bounds b = contentBounds(*c, view);
     const float hidden = b.size().x - view.size().x;
     const float wantMin = view.min.x - x * hidden;
-    c->anchoredPosition.x += (wantMin - b.min.x) / parentScale(*c).x;
+    c->setAnchoredPosition(c->anchoredPosition() + glm::vec2((wantMin - b.min.x) / parentScale(*c).x, 0.0f));
 }
 
 void ScrollRect::setVerticalNormalizedPosition(float y) {
@@ -579,20 +583,20 @@ void ScrollRect::setVerticalNormalizedPosition(float y) {
     const Bounds b = contentBounds(*c, view);
     const float hidden = b.size().y - view.size().y;
     const float wantMin = view.min.y - y * hidden;
-    c->anchoredPosition.y += (wantMin - b.min.y) / parentScale(*c).y;
+    c->setAnchoredPosition(c->anchoredPosition() + glm::vec2(0.0f, (wantMin - b.min.y) / parentScale(*c).y));
 }
 
 void ScrollRect::setContent(RectTransform* newContent) {
     content = newContent;
     stopMovement();
     dragging_ = false;
-    if (newContent) prevPosition_ = newContent->anchoredPosition;
+    if (newContent) prevPosition_ = newContent->anchoredPosition();
 }
 
 void ScrollRect::clampNow() {
     RectTransform* c = content.get();
     if (!c || movementType == MovementType::Unrestricted) return;
-    setContentPosition(c->anchoredPosition + overshoot({0, 0}));
+    setContentPosition(c->anchoredPosition() + overshoot({0, 0}));
 }
 
 void ScrollRect::onInitializePotentialDrag(PointerEventData& e) {
@@ -604,7 +608,7 @@ void ScrollRect::onBeginDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !isActiveAndEnabled() || !content.get()) return;
     stopMovement();
     dragStartLocal_ = viewRect().canvas() ? viewRect().canvas()->screenToCanvas(e.position) : e.position;
-    contentStart_ = content->anchoredPosition;
+    contentStart_ = content->anchoredPosition();
     dragging_ = true;
 }
 
@@ -616,9 +620,9 @@ void ScrollRect::onDrag(PointerEventData& e) {
     const glm::vec2 cursor = canvas ? canvas->screenToCanvas(e.position) : e.position;
     const glm::vec2 pointerDelta = (cursor - dragStartLocal_) / parentScale(*c);
     glm::vec2 position = contentStart_ + pointerDelta;
-    if (!horizontal) position.x = c->anchoredPosition.x;
-    if (!vertical) position.y = c->anchoredPosition.y;
-    const glm::vec2 offset = overshoot(position - c->anchoredPosition);
+    if (!horizontal) position.x = c->anchoredPosition().x;
+    if (!vertical) position.y = c->anchoredPosition().y;
+    const glm::vec2 offset = overshoot(position - c->anchoredPosition());
     if (movementType == MovementType::Clamped) {
         position += offset;
     } else if (movementType == MovementType::Elastic) {
@@ -650,8 +654,8 @@ void ScrollRect::onScroll(PointerEventData& e) {
         if (std::abs(delta.y) > std::abs(delta.x)) delta.x = delta.y;
         delta.y = 0;
     }
-    glm::vec2 position = c->anchoredPosition + delta * scrollSensitivity;
-    if (movementType == MovementType::Clamped) position += overshoot(position - c->anchoredPosition);
+    glm::vec2 position = c->anchoredPosition() + delta * scrollSensitivity;
+    if (movementType == MovementType::Clamped) position += overshoot(position - c->anchoredPosition());
     setContentPosition(position);
 }
 
@@ -661,7 +665,7 @@ void ScrollRect::lateUpdate() {
     const float dt = world().time().unscaledDeltaTime;
     const glm::vec2 offset = overshoot({0, 0});
     if (!dragging_ && dt > 0 && (offset != glm::vec2(0) || velocity_ != glm::vec2(0))) {
-        glm::vec2 position = c->anchoredPosition;
+        glm::vec2 position = c->anchoredPosition();
         for (int i = 0; i < 2; ++i) {
             if (movementType == MovementType::Elastic && offset[i] != 0) {
                 float speed = velocity_[i];
@@ -676,7 +680,7 @@ void ScrollRect::lateUpdate() {
             }
         }
         if (movementType == MovementType::Clamped) {
-            const glm::vec2 o = overshoot(position - c->anchoredPosition);
+            const glm::vec2 o = overshoot(position - c->anchoredPosition());
             position += o;
             for (int i = 0; i < 2; ++i)
                 if (o[i] != 0) velocity_[i] = 0;
@@ -684,10 +688,10 @@ void ScrollRect::lateUpdate() {
         setContentPosition(position);
     }
     if (dragging_ && inertia && dt > 0) {
-        const glm::vec2 v = (c->anchoredPosition - prevPosition_) / dt;
+        const glm::vec2 v = (c->anchoredPosition() - prevPosition_) / dt;
         velocity_ = velocity_ + (v - velocity_) * std::min(1.0f, dt * 10.0f);
     }
-    prevPosition_ = c->anchoredPosition;
+    prevPosition_ = c->anchoredPosition();
     const glm::vec2 n = normalizedPosition();
     if (n != lastNotified_) {
         const bool first = lastNotified_ == glm::vec2(-1.0f);

@@ -39,7 +39,7 @@ protected:
 
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
-    UiEvent<> onClick;
+    Event<> onClick;
 
     void onPointerClick(PointerEventData& e) override;
     void onSubmit() override;
@@ -68,7 +68,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
 public:
     // Shown while on (e.g. the check mark).
     Ref<Graphic> graphic;
-    UiEvent<bool> onValueChanged;
+    Event<bool> onValueChanged;
 
     bool isOn() const { return isOn_; }
     void setIsOn(bool on);
@@ -100,7 +100,7 @@ public:
     Ref<RectTransform> fillRect;
     // Moved to the value (anchors along the axis); optional.
     Ref<RectTransform> handleRect;
-    UiEvent<float> onValueChanged;
+    Event<float> onValueChanged;
 
     float value() const { return value_; }
     void setValue(float v);
@@ -140,9 +140,9 @@ public:
     Rgba caretColor{50, 50, 50, 255};
     Rgba selectionColor{168, 206, 255, 192};
 
-    UiEvent<const std::string&> onValueChanged;
-    UiEvent<const std::string&> onEndEdit;
-    UiEvent<const std::string&> onSubmitText; // Enter in single-line mode, before onEndEdit
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
+    Event<const std::string&> onSubmitText; // Enter in single-line mode, before onEndEdit
 
     const std::string& text() const { return text_; }
     // Cut to the character limit; notifies onValueChanged when it changed.
@@ -201,8 +201,8 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity left after one second
     // Canvas units per wheel step.
-    float scrollSensitivity = 1.0f;
-    UiEvent<glm::vec2> onValueChanged; // normalized position
+    float scrollSensitivity = 100.0f;
+    Event<glm::vec2> onValueChanged; // normalized position
 
     glm::vec2 velocity() const { return velocity_; }
     void setVelocity(glm::vec2 v) { velocity_ = v; }

@@ -131,6 +131,7 @@ void UiEventSystem::onDestroyed() {
 }
 
 std::vector<GameObject*> UiEventSystem::raycastAll(glm::vec2 screen) const {
+    updateLayout(world());
     std::vector<GameObject*> out;
     for (Canvas* c : rootCanvases(world())) {
         std::vector<GameObject*> hits;
@@ -182,19 +183,26 @@ void UiEventSystem::process() {
     const Pointer& p = Input::instance().pointer();
     data_.position = p.position();
     data_.delta = p.delta();
-    GameObject* hit = raycast(data_.position);
-    data_.pointerEnter = hit ? hit->ref() : Ref<GameObject>();
+    const bool release = p.releasedThisTick() && pressActive_;
+    const bool press = p.pressedThisTick();
+    const bool dragMove = pressActive_ && p.held() && data_.delta != glm::vec2(0.0f);
+    const float wheel = Input::instance().wheelDelta();
+    GameObject* hit = data_.pointerEnter.get();
+    if (release || press || dragMove || wheel != 0) {
+        hit = raycast(data_.position);
+        data_.pointerEnter = hit ? hit->ref() : Ref<GameObject>();
+    }
 
-    if (p.releasedThisTick() && pressActive_) processRelease();
-    if (p.pressedThisTick()) processPress();
+    if (release) processRelease();
+    if (press) processPress();
     if (pressActive_ && p.held()) processDrag();
 
-    const float wheel = Input::instance().wheelDelta();
-    if (wheel != 0) {
+    if (wheel != 0 && hit) {
         PointerEventData e = data_;
         e.scrollDelta = {0.0f, wheel};
         uiExecute<IScrollHandler>(uiHandlerFor<IScrollHandler>(hit),
                                   [&](IScrollHandler& h) { h.onScroll(e); });
+        Input::instance().takeWheel();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
 
@@ -14,38 +15,6 @@
 
 namespace engine {
 
-// A list of handlers, called in the order they were added. A throwing handler is logged and the
-// others still run.
-template <class... Args> class UiEvent {
-public:
-    using Handler = std::function<void(Args...)>;
-
-    int add(Handler fn) {
-        const int id = next_++;
-        handlers_.emplace(id, std::move(fn));
-        return id;
-    }
-    void remove(int id) { handlers_.erase(id); }
-    void clear() { handlers_.clear(); }
-    std::size_t size() const { return handlers_.size(); }
-    bool empty() const { return handlers_.empty(); }
-
-    // `owner` names the object in the log line of a failing handler.
-    void invoke(const GameObject* owner, Args... args) const {
-        auto copy = handlers_; // handlers may add or remove handlers
-        for (auto& entry : copy) {
-            const Handler& fn = entry.second; // clang 14 cannot capture a structured binding
-            if (!fn) continue;
-            World::guarded("UI handler", owner, [&] { fn(args...); });
-        }
-    }
-    void invoke(Args... args) const { invoke(nullptr, args...); }
-
-private:
-    std::map<int, Handler> handlers_;
-    int next_ = 1;
-};
-
 enum class PointerButton { Left, Right, Middle };
 
 // One pointer's state as the event system sees it; handlers get it by reference.
@@ -58,7 +27,7 @@ struct PointerEventData {
     bool dragging = false;
     bool eligibleForClick = false;
     int clickCount = 0;
-    Ref<GameObject> pointerEnter;    // the topmost hit under the pointer
+    Ref<GameObject> pointerEnter;    // the topmost hit at the last press, release, drag move or wheel
     Ref<GameObject> rawPointerPress; // what was hit when the press went down
     Ref<GameObject> pointerPress;    // the object that took the press (gets up and click)
     Ref<GameObject> pointerDrag;     // the object that takes the drag
@@ -208,15 +177,17 @@ public:
 class TouchCameraController;
 
 // Sends the primary pointer's presses, drags and wheel to the UI. Install it into a world after
-// Input (it runs at the input stage, after Input's step): each tick it lays the canvases out, finds
-// the topmost element under the pointer and sends
+// Input (it runs at the input stage, after Input's step): each tick it lays out the canvases that
+// changed and, on a press, a release, a move while pressed or a wheel step, finds the topmost element
+// under the pointer and sends
 //   pointer down (to the nearest down handler above the hit, else the nearest click handler),
 //   pointer up (to the object that took the press), click (when the pointer is released over the
 //   same handler and never travelled past dragThreshold), begin-drag / drag / end-drag (to the
 //   nearest drag handler above the hit, e.g. a scroll view behind a button), scroll (wheel) and
 //   submit (Enter, to the selected object).
 // While the UI has a press, every touch camera controller's blockInput is set (and cleared again
-// on release when the event system set it).
+// on release when the event system set it); a wheel over any element is taken (Input::takeWheel),
+// so it never zooms a camera as well.
 class UiEventSystem : public Component {
 public:
     float dragThreshold = 10.0f; // screen pixels
@@ -231,7 +202,8 @@ public:
     bool isPointerOverUi(glm::vec2 screen) const;
     // The current (or last) press went down on the UI.
     bool pressTakenByUi() const { return pressOnUi_; }
-    // The topmost raycast target under the point (sort order, tree order, groups, masks), or null.
+    // The topmost raycast target under the point (sort order, tree order, groups, masks), or null;
+    // the canvases that changed are laid out first.
     GameObject* raycast(glm::vec2 screen) const;
     // Every target under the point, topmost first.
     std::vector<GameObject*> raycastAll(glm::vec2 screen) const;

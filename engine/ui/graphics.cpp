@@ -308,8 +308,8 @@ void UiImage::setNativeSize(Renderer& renderer) {
     const glm::vec2 n = naturalSize(renderer);
     if (n.x <= 0 || n.y <= 0) return;
     if (auto* r = rectTransform()) {
-        r->anchorMax = r->anchorMin;
-        r->sizeDelta = n;
+        r->setAnchors(r->anchorMin(), r->anchorMin());
+        r->setSizeDelta(n);
     }
 }
 
@@ -340,7 +340,7 @@ void UiImage::draw(UiPaint& p) {
             w = r.h * ratio;
         }
         const RectTransform* rt = rectTransform();
-        const glm::vec2 pv = rt ? rt->pivot : glm::vec2(0.5f);
+        const glm::vec2 pv = rt ? rt->pivot() : glm::vec2(0.5f);
         // Keep the pivot point where it is (y of the pivot counts from the bottom).
         r = {r.x + (r.w - w) * pv.x, r.y + (r.h - h) * (1.0f - pv.y), w, h};
     }
@@ -475,6 +475,20 @@ float Text::preferredHeight() {
     st.overflow = TextOverflow::Overflow;
     const TextLayout l = layoutText(text, st, {wrap ? width : 0.0f, 0});
     return l.size.y / s;
+}
+
+void Text::setText(std::string value) {
+    if (value == text) return;
+    text = std::move(value);
+    markLayoutDirty(gameObject());
+}
+
+void Text::onEnable() {
+    markLayoutDirty(gameObject());
+}
+
+void Text::onDisable() {
+    markLayoutDirty(gameObject());
 }
 
 const TextLayout& Text::layout() {

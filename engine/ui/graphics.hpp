@@ -87,6 +87,7 @@ bool uiSpriteExists(Renderer& renderer, std::string_view picturePath);
 // A text label. Sizes are canvas units; the text is laid out in screen pixels at the canvas scale.
 class Text : public Graphic {
 public:
+    // Set through setText, so that the layout sees the change.
     std::string text;
     float fontSize = 36.0f;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -100,7 +101,8 @@ public:
     float lineSpacing = 1.0f;
     std::string culture; // BCP 47 tag for line breaking; empty: root rules
 
-    void setText(std::string value) { text = std::move(value); }
+    // Marks the canvas for a layout pass when the text changes (its size may feed the layout).
+    void setText(std::string value);
     // The size the text wants at the current rectangle width (local units): unwrapped width, and
     // height when wrapped at the rectangle's width.
     float preferredWidth() override;
@@ -109,6 +111,10 @@ public:
     const TextLayout& layout();
 
     void draw(UiPaint& paint) override;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     struct Key {

@@ -99,10 +99,12 @@ void applyFitters(RectTransform& rect, Axis axis) {
             glm::vec2 size{ps.x, ps.x / ratio};
             const bool tooTall = size.y > ps.y;
             if (a->aspectMode == M::FitInParent ? tooTall : !tooTall) size = {ps.y * ratio, ps.y};
-            rect.anchorMin = {0, 0};
-            rect.anchorMax = {1, 1};
-            rect.anchoredPosition[i] = 0;
-            rect.sizeDelta[i] = size[i] - ps[i];
+            glm::vec2 position = rect.anchoredPosition(), sizeDelta = rect.sizeDelta();
+            position[i] = 0;
+            sizeDelta[i] = size[i] - ps[i];
+            rect.setAnchors({0, 0}, {1, 1});
+            rect.setAnchoredPosition(position);
+            rect.setSizeDelta(sizeDelta);
             break;
         }
         }
@@ -110,16 +112,21 @@ void applyFitters(RectTransform& rect, Axis axis) {
 }
 
 void layoutTree(GameObject& root) {
-    std::vector<RectTransform*> nodes;
-    collect(root, nodes);
-    for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-            if (LayoutGroup* g = groupOf((*it)->gameObject())) g->calculate(axis);
-        for (RectTransform* r : nodes) {
-            applyFitters(*r, axis);
-            if (LayoutGroup* g = groupOf(r->gameObject())) g->arrange(axis);
+    {
+        LayoutPassScope pass;
+        std::vector<RectTransform*> nodes;
+        collect(root, nodes);
+        for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+                if (LayoutGroup* g = groupOf((*it)->gameObject())) g->calculate(axis);
+            for (RectTransform* r : nodes) {
+                applyFitters(*r, axis);
+                if (LayoutGroup* g = groupOf(r->gameObject())) g->arrange(axis);
+            }
         }
     }
+    updateRects(root);
+    if (auto* c = root.getComponent<Canvas>(); c && c->isRootCanvas()) c->markLaidOut();
 }
 
 } // namespace
@@ -173,13 +180,13 @@ void LayoutGroup::setChild(RectTransform& child, Axis axis, float pos, float siz
 }
 
 void LayoutGroup::setChildPos(RectTransform& child, Axis axis, float pos) const {
-    setChild(child, axis, pos, child.sizeDelta[ax(axis)]);
+    setChild(child, axis, pos, child.sizeDelta()[ax(axis)]);
 }
 
 void HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, Axis axis, bool control, bool expand,
                                                  float& min, float& pref, float& flex) const {
     if (!control) {
-        min = child.sizeDelta[ax(axis)];
+        min = child.sizeDelta()[ax(axis)];
         pref = min;
         flex = 0;
     } else {
@@ -241,7 +248,7 @@ void HorizontalOrVerticalLayoutGroup::arrange(Axis axis) {
             if (control) {
                 setChild(*c, axis, start, required);
             } else {
-                const float offsetInCell = (required - c->sizeDelta[ax(axis)]) * align;
+                const float offsetInCell = (required - c->sizeDelta()[ax(axis)]) * align;
                 setChildPos(*c, axis, start + offsetInCell);
             }
         }
@@ -268,7 +275,7 @@ void HorizontalOrVerticalLayoutGroup::arrange(Axis axis) {
         if (control) {
             setChild(*c, axis, pos, childSize);
         } else {
-            const float offsetInCell = (childSize - c->sizeDelta[ax(axis)]) * align;
+            const float offsetInCell = (childSize - c->sizeDelta()[ax(axis)]) * align;
             setChildPos(*c, axis, pos + offsetInCell);
         }
         pos += childSize + spacing;
@@ -363,7 +370,7 @@ void GridLayoutGroup::arrange(Axis axis) {
 
 void updateLayout(World& world) {
     for (Canvas* c : world.findObjectsOfType<Canvas>())
-        if (c->isRootCanvas()) layoutTree(c->gameObject());
+        if (c->isRootCanvas() && c->needsLayout()) layoutTree(c->gameObject());
 }
 
 void forceRebuild(GameObject& root) {

@@ -16,8 +16,17 @@ struct Padding {
     float bottom = 0;
 };
 
+// A component the layout pass reads: adding, enabling, disabling or removing it marks the canvas
+// above for a layout pass. A change of its settings after the element was built needs
+// markLayoutDirty (the ui builder's setters call it).
+class LayoutInput : public Component {
+protected:
+    void onEnable() override { markLayoutDirty(gameObject()); }
+    void onDisable() override { markLayoutDirty(gameObject()); }
+};
+
 // Overrides of an element's layout sizes; a negative value keeps what the element reports itself.
-class LayoutElement : public Component {
+class LayoutElement : public LayoutInput {
 public:
     bool ignoreLayout = false;
     float minWidth = -1;
@@ -29,7 +38,7 @@ public:
 };
 
 // Base of the layout groups: places the active children that do not ignore layout.
-class LayoutGroup : public Component {
+class LayoutGroup : public LayoutInput {
 public:
     Padding padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -107,7 +116,7 @@ private:
 };
 
 // Resizes its own rectangle to the minimum or preferred size of its content.
-class ContentSizeFitter : public Component {
+class ContentSizeFitter : public LayoutInput {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
@@ -115,7 +124,7 @@ public:
 };
 
 // Keeps its rectangle at a width-to-height ratio.
-class AspectRatioFitter : public Component {
+class AspectRatioFitter : public LayoutInput {
 public:
     enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
     AspectMode aspectMode = AspectMode::None;
@@ -127,11 +136,13 @@ float layoutMinSize(RectTransform& rect, Axis axis);
 float layoutPreferredSize(RectTransform& rect, Axis axis);
 float layoutFlexibleSize(RectTransform& rect, Axis axis);
 
-// The layout pass over every active canvas of the world: widths first (sizes up the tree, then
-// placement down it), then heights. Runs each tick in the event system and before each draw.
+// The layout pass over every active root canvas of the world that needs one (see
+// Canvas::needsLayout): widths first (sizes up the tree, then placement down it), then heights, then
+// the rectangles from the top down. Runs each tick in the event system, before each hit test and
+// before each draw.
 void updateLayout(World& world);
-// Runs the layout pass now over the tree that holds `root` (e.g. after showing or hiding rows,
-// before reading their rectangles).
+// Runs the layout pass now over the tree that holds `root` (e.g. after changing a layout setting,
+// before reading the rectangles).
 void forceRebuild(GameObject& root);
 void forceRebuild(RectTransform& root);
 

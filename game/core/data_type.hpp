@@ -17,7 +17,8 @@ public:
     explicit DataManagerException(const std::string& message) : std::runtime_error(message) {}
     DataManagerException(const std::string& message, std::exception_ptr inner)
         : std::runtime_error(message), inner_(std::move(inner)) {}
-    DataManagerException(const std::string& message, int rowID) : std::runtime_error(message), rowID(rowID) {}
+    DataManagerException(const std::string& message, int missingRowID)
+        : std::runtime_error(message), rowID(missingRowID) {}
 
     int rowID = 0;
     const std::exception_ptr& inner() const { return inner_; }

@@ -9,18 +9,37 @@ namespace DictTypes {
 
 using db::Text;
 
+// clang-format off
 #define CF_WORKSHOPS(C)                                                                                      \
     C(Text, pic)                                                                                             \
-    C(Text, name) C(int, build_price) C(int, quest_id) C(Text, slot1) C(Text, slot2) C(Text, slot3)          \
-        C(Text, pic1) C(Text, pic2) C(Text, pic3) C(int, overload_num) C(Text, incoming_1)                   \
-            C(Text, incoming_2) C(Text, incoming_3) C(int, new_quest_id)
+    C(Text, name)                                                                                            \
+    C(int, build_price)                                                                                      \
+    C(int, quest_id)                                                                                         \
+    C(Text, slot1)                                                                                           \
+    C(Text, slot2)                                                                                           \
+    C(Text, slot3)                                                                                           \
+    C(Text, pic1)                                                                                            \
+    C(Text, pic2)                                                                                            \
+    C(Text, pic3)                                                                                            \
+    C(int, overload_num)                                                                                     \
+    C(Text, incoming_1)                                                                                      \
+    C(Text, incoming_2)                                                                                      \
+    C(Text, incoming_3)                                                                                      \
+    C(int, new_quest_id)
+// clang-format on
 CF_ROW(Workshops, CF_WORKSHOPS)
 #undef CF_WORKSHOPS
 
 // One row per level of a station kind, each slot a value with its price.
+// clang-format off
 #define CF_WORKSHOP_UPGRADE(C)                                                                               \
     C(int, slot1_value)                                                                                      \
-    C(int, slot1_price) C(int, slot2_value) C(int, slot2_price) C(int, slot3_value) C(int, slot3_price)
+    C(int, slot1_price)                                                                                      \
+    C(int, slot2_value)                                                                                      \
+    C(int, slot2_price)                                                                                      \
+    C(int, slot3_value)                                                                                      \
+    C(int, slot3_price)
+// clang-format on
 CF_ROW(Workshop_body_press, CF_WORKSHOP_UPGRADE)
 CF_ROW(Workshop_welding, CF_WORKSHOP_UPGRADE)
 CF_ROW(Workshop_assembly, CF_WORKSHOP_UPGRADE)
@@ -59,20 +78,41 @@ CF_ROW(Car_suspension, CF_CAR_PART_KIND)
 CF_ROW(Car_Motor, CF_CAR_PART_KIND)
 #undef CF_CAR_PART_KIND
 
+// clang-format off
 #define CF_QUEST(C)                                                                                          \
     C(int, place)                                                                                            \
-    C(int, type) C(int, stage) C(int, car) C(int, motor) C(int, suspention) C(int, target_number)            \
-        C(int, prize_type) C(int, prize_number) C(int, sort_id) C(int, no_next)
+    C(int, type)                                                                                             \
+    C(int, stage)                                                                                            \
+    C(int, car)                                                                                              \
+    C(int, motor)                                                                                            \
+    C(int, suspention)                                                                                       \
+    C(int, target_number)                                                                                    \
+    C(int, prize_type)                                                                                       \
+    C(int, prize_number)                                                                                     \
+    C(int, sort_id)                                                                                          \
+    C(int, no_next)
+// clang-format on
 CF_ROW(Quest, CF_QUEST)
 
 #define CF_TRADEMARKS(C) C(Text, pic) C(Text, name)
 CF_ROW(Trademarks, CF_TRADEMARKS)
 #undef CF_TRADEMARKS
 
+// clang-format off
 #define CF_TRADEMARKS_STAT(C)                                                                                \
     C(int, min_year)                                                                                         \
-    C(int, max_year) C(int, car1_min) C(int, car1_max) C(int, car2_min) C(int, car2_max) C(int, car3_min)    \
-        C(int, car3_max) C(int, car4_min) C(int, car4_max) C(int, car5_min) C(int, car5_max)
+    C(int, max_year)                                                                                         \
+    C(int, car1_min)                                                                                         \
+    C(int, car1_max)                                                                                         \
+    C(int, car2_min)                                                                                         \
+    C(int, car2_max)                                                                                         \
+    C(int, car3_min)                                                                                         \
+    C(int, car3_max)                                                                                         \
+    C(int, car4_min)                                                                                         \
+    C(int, car4_max)                                                                                         \
+    C(int, car5_min)                                                                                         \
+    C(int, car5_max)
+// clang-format on
 CF_ROW(Trademarks_stat, CF_TRADEMARKS_STAT)
 #undef CF_TRADEMARKS_STAT
 
@@ -98,10 +138,15 @@ CF_ROW(Cabin_plastic_upgrade_price, CF_CABIN_UPGRADE)
 CF_ROW(Cabin_thread_upgrade_price, CF_CABIN_UPGRADE)
 #undef CF_CABIN_UPGRADE
 
+// clang-format off
 #define CF_QUEST_MAPS(C)                                                                                     \
     C(int, type)                                                                                             \
-    C(Text, scene) C(int, target_year) C(std::int64_t, target_money) C(int, target_stage)                    \
-        C(int, stage_number)
+    C(Text, scene)                                                                                           \
+    C(int, target_year)                                                                                      \
+    C(std::int64_t, target_money)                                                                            \
+    C(int, target_stage)                                                                                     \
+    C(int, stage_number)
+// clang-format on
 CF_ROW(Quest_Maps, CF_QUEST_MAPS)
 #undef CF_QUEST_MAPS
 

@@ -2,9 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/settings.hpp"
-#include "game/player/kronos.hpp"
-#include "game/player/player_data.hpp"
 
 #include <fmt/format.h>
 
@@ -30,16 +29,7 @@ void Global::SetFactoryNumber(int factoryID) {
     gamePostfix = postfixOf(factoryID);
     factoryNumber = factoryID;
     // The player state and the calendar reload from the new factory; the running month is lost.
-    if (::PlayerData* pd = PlayerData.get()) {
-        pd->UpdateVariables();
-        pd->UpdateMetrics();
-        pd->UpdateVariables();
-        pd->clearRunningMonth();
-    }
-    if (::Kronos* k = Kronos.get()) {
-        k->UpdateData();
-        k->clearRunningMonth();
-    }
+    GameEvents::factoryChanged.invoke(&gameObject());
 }
 
 void LockRemover::onCreated() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/world.hpp"
-#include "game/core/notice.hpp"
 
 #include <memory>
 #include <string>
@@ -43,9 +42,6 @@ public:
     engine::Ref<engine::GameObject> camera;
     engine::Ref<GlobalNotifications> globalNotifications;
     static inline Global* Objects = nullptr;
-    // Raised by the services when what the account sync sends has changed (ad revenue, the install
-    // source); the player state answers with a sync.
-    Notice<> accountSyncRequested;
 
     int nextFactoryNumber = -1;
 

@@ -8,17 +8,52 @@ namespace L10nTypes {
 
 using db::Text;
 
+// clang-format off
 #define CF_LANGUAGE_COLUMNS(C)                                                                               \
     C(Text, Afrikaans)                                                                                       \
-    C(Text, Arabic) C(Text, Basque) C(Text, Belarusian) C(Text, Bulgarian) C(Text, Catalan) C(Text, Chinese) \
-        C(Text, Czech) C(Text, Danish) C(Text, Dutch) C(Text, English) C(Text, Estonian) C(Text, Faroese)    \
-            C(Text, Finnish) C(Text, French) C(Text, German) C(Text, Greek) C(Text, Hebrew)                  \
-                C(Text, Hungarian) C(Text, Icelandic) C(Text, Indonesian) C(Text, Italian) C(Text, Japanese) \
-                    C(Text, Korean) C(Text, Latvian) C(Text, Lithuanian) C(Text, Norwegian) C(Text, Polish)  \
-                        C(Text, Portuguese) C(Text, Romanian) C(Text, Russian) C(Text, SerboCroatian)        \
-                            C(Text, Slovak) C(Text, Slovenian) C(Text, Spanish) C(Text, Swedish)             \
-                                C(Text, Thai) C(Text, Turkish) C(Text, Ukrainian) C(Text, Vietnamese)        \
-                                    C(Text, ChineseSimplified) C(Text, ChineseTraditional) C(Text, Unknown)
+    C(Text, Arabic)                                                                                          \
+    C(Text, Basque)                                                                                          \
+    C(Text, Belarusian)                                                                                      \
+    C(Text, Bulgarian)                                                                                       \
+    C(Text, Catalan)                                                                                         \
+    C(Text, Chinese)                                                                                         \
+    C(Text, Czech)                                                                                           \
+    C(Text, Danish)                                                                                          \
+    C(Text, Dutch)                                                                                           \
+    C(Text, English)                                                                                         \
+    C(Text, Estonian)                                                                                        \
+    C(Text, Faroese)                                                                                         \
+    C(Text, Finnish)                                                                                         \
+    C(Text, French)                                                                                          \
+    C(Text, German)                                                                                          \
+    C(Text, Greek)                                                                                           \
+    C(Text, Hebrew)                                                                                          \
+    C(Text, Hungarian)                                                                                       \
+    C(Text, Icelandic)                                                                                       \
+    C(Text, Indonesian)                                                                                      \
+    C(Text, Italian)                                                                                         \
+    C(Text, Japanese)                                                                                        \
+    C(Text, Korean)                                                                                          \
+    C(Text, Latvian)                                                                                         \
+    C(Text, Lithuanian)                                                                                      \
+    C(Text, Norwegian)                                                                                       \
+    C(Text, Polish)                                                                                          \
+    C(Text, Portuguese)                                                                                      \
+    C(Text, Romanian)                                                                                        \
+    C(Text, Russian)                                                                                         \
+    C(Text, SerboCroatian)                                                                                   \
+    C(Text, Slovak)                                                                                          \
+    C(Text, Slovenian)                                                                                       \
+    C(Text, Spanish)                                                                                         \
+    C(Text, Swedish)                                                                                         \
+    C(Text, Thai)                                                                                            \
+    C(Text, Turkish)                                                                                         \
+    C(Text, Ukrainian)                                                                                       \
+    C(Text, Vietnamese)                                                                                      \
+    C(Text, ChineseSimplified)                                                                               \
+    C(Text, ChineseTraditional)                                                                              \
+    C(Text, Unknown)
+// clang-format on
 
 struct LocalizedType : ::DataType {
     CF_LANGUAGE_COLUMNS(CF_ROW_FIELD)

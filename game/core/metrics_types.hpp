@@ -9,14 +9,26 @@
 // `factory`; amounts of money are 64-bit.
 namespace MetricsTypes {
 
+// clang-format off
 #define CF_WORKSHOPS(C)                                                                                      \
-    C(int, workshop_dict_id) C(int, slot1_level) C(int, slot2_level) C(int, slot3_level) C(int, factory)
+    C(int, workshop_dict_id)                                                                                 \
+    C(int, slot1_level)                                                                                      \
+    C(int, slot2_level)                                                                                      \
+    C(int, slot3_level)                                                                                      \
+    C(int, factory)
+// clang-format on
 CF_ROW(workshops, CF_WORKSHOPS)
 #undef CF_WORKSHOPS
 
+// clang-format off
 #define CF_BUILDINGS(C)                                                                                      \
     C(int, workshop_dict_id)                                                                                 \
-    C(int, product_dict_id) C(int, produced) C(int, status) C(int, factory) C(int, UID)
+    C(int, product_dict_id)                                                                                  \
+    C(int, produced)                                                                                         \
+    C(int, status)                                                                                           \
+    C(int, factory)                                                                                          \
+    C(int, UID)
+// clang-format on
 CF_ROW(buildings, CF_BUILDINGS)
 #undef CF_BUILDINGS
 
@@ -24,10 +36,19 @@ CF_ROW(buildings, CF_BUILDINGS)
 CF_ROW(completed_quests, CF_COMPLETED_QUESTS)
 #undef CF_COMPLETED_QUESTS
 
+// clang-format off
 #define CF_STATISTICS(C)                                                                                     \
     C(int, trademark_dict_id)                                                                                \
-    C(int, year) C(int, player_number) C(int, car1) C(int, car2) C(int, car3) C(int, car4) C(int, car5)      \
-        C(std::int64_t, profit) C(int, factory)
+    C(int, year)                                                                                             \
+    C(int, player_number)                                                                                    \
+    C(int, car1)                                                                                             \
+    C(int, car2)                                                                                             \
+    C(int, car3)                                                                                             \
+    C(int, car4)                                                                                             \
+    C(int, car5)                                                                                             \
+    C(std::int64_t, profit)                                                                                  \
+    C(int, factory)
+// clang-format on
 // `cars` lets a car category's number index the counts; `sum` leaves car5 out on purpose:
 // the statistics window shows four categories.
 CF_ROW(
@@ -53,10 +74,19 @@ CF_ROW(opened_zones, CF_OPENED_ZONES)
 CF_ROW(factories, CF_FACTORIES)
 #undef CF_FACTORIES
 
+// clang-format off
 #define CF_CHALLENGES(C)                                                                                     \
     C(int, challenge_id)                                                                                     \
-    C(int, month) C(std::int64_t, current_value) C(std::int64_t, coins) C(int, keys) C(int, is_started)      \
-        C(int, starts_new) C(int, wins_new) C(int, loses_new) C(int, is_processed)
+    C(int, month)                                                                                            \
+    C(std::int64_t, current_value)                                                                           \
+    C(std::int64_t, coins)                                                                                   \
+    C(int, keys)                                                                                             \
+    C(int, is_started)                                                                                       \
+    C(int, starts_new)                                                                                       \
+    C(int, wins_new)                                                                                         \
+    C(int, loses_new)                                                                                        \
+    C(int, is_processed)
+// clang-format on
 CF_ROW(challenges, CF_CHALLENGES)
 #undef CF_CHALLENGES
 

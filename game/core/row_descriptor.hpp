@@ -22,7 +22,7 @@ namespace db {
 // A text column: absent (NULL) until set.
 using Text = std::optional<std::string>;
 
-enum class ColumnKind { Integer, Real, Text };
+enum class ColumnKind { Integer, Real, String };
 
 // One cell as it travels between a row object and a statement.
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
@@ -39,7 +39,7 @@ struct ColumnDescriptor {
             return "INTEGER";
         case ColumnKind::Real:
             return "REAL";
-        case ColumnKind::Text:
+        case ColumnKind::String:
             return "TEXT";
         }
         return "";
@@ -104,7 +104,7 @@ template <class Row, class Field> ColumnDescriptor column(std::string name, Fiel
     ColumnDescriptor c;
     c.name = std::move(name);
     if constexpr (std::is_same_v<Field, Text>) {
-        c.kind = ColumnKind::Text;
+        c.kind = ColumnKind::String;
         c.get = [member](const DataType& r) -> Value {
             const Text& t = static_cast<const Row&>(r).*member;
             return t ? Value{*t} : Value{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -5,6 +5,7 @@
 #include "game/core/data_manager.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/factory_manager.hpp"
@@ -150,7 +151,9 @@ bool kindAllows(const BeltHandler& selected, float t) {
 float stepFor(const BeltHandler& selected) {
     if (selected.beltType == BT::Elevator) return 30.0f;
     if (selected.beltType == BT::ElevatorX2) return 40.0f;
-    if (selected.dictID == 4 || selected.dictID == 5 || selected.dictID == 10) return 20.0f;
+    if (selected.dictID == StationID::Painting || selected.dictID == StationID::MotorPress ||
+        selected.dictID == StationID::FinalAssembly)
+        return 20.0f;
     return 10.0f;
 }
 
@@ -173,7 +176,8 @@ void setYaw(engine::GameObject& o, float yaw) {
 
 // A new piece from `templ` at `at` facing `yaw`, holding `tile`; null when the template makes no building.
 template <class Template>
-BeltHandler* placePiece(engine::World& world, const Template& templ, CellSnapper* tile, glm::vec3 at, float yaw) {
+BeltHandler* placePiece(engine::World& world, const Template& templ, CellSnapper* tile, glm::vec3 at,
+                        float yaw) {
     engine::GameObject& o = world.instantiate(templ);
     o.transform().setPosition(at);
     setYaw(o, yaw);

@@ -4,13 +4,13 @@
 #include "engine/core/world.hpp"
 #include "engine/math/angles.hpp"
 #include "engine/platform/random.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
-#include "game/factory/factory_access.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/gate_controller.hpp"
 #include "game/factory/spacing.hpp"
-#include "game/parking/parking_manager.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 
@@ -172,7 +172,6 @@ void BeltHandler::start() {
     else if (beltType == TCross)
         TCrossPointsNew();
     if (!factoryManager) factoryManager = findFactoryManager(world());
-    if (::FactoryManager* fm = factoryManager.get()) popupGUI = fm->popupGUI;
 }
 
 void BeltHandler::update() {
@@ -283,7 +282,7 @@ void BeltHandler::FindAdjacentInputAndOutputForBelts() {
 
     if (!output.empty() && !input.empty() && output[0] && input[0])
         beltDirection = output[0]->transform().position() - input[0]->transform().position();
-    if (dictID == 11 && !output.empty() && output[0] && centerPoint)
+    if (dictID == StationID::SeatManufacturing && !output.empty() && output[0] && centerPoint)
         beltDirection = output[0]->transform().position() - centerPoint->transform().position();
     ReleaseSnapshot();
 }
@@ -380,7 +379,8 @@ void BeltHandler::ExitMarkerRefresh(float dt) {
 // ---- wrong part and acceptance ----
 
 void BeltHandler::SetIsWrongPart(bool onOff, const std::string& partName, bool specialOverride) {
-    if (dictID == 0 || (dictID == 11 && !specialOverride) || onOff == isWrongPart) return;
+    if (dictID == 0 || (dictID == StationID::SeatManufacturing && !specialOverride) || onOff == isWrongPart)
+        return;
     isWrongPart = onOff;
     wrongPartName = onOff ? partName : "";
     if (brokenSign && overloadSign) overloadSign->setActive(onOff);
@@ -408,7 +408,8 @@ bool BeltHandler::CheckEntranceItemForMultiEntranceWorkshop(BeltItem* item, Belt
         return true;
     };
     BeltHandler* parent = AsBelt(next->parentModule);
-    if (next->beltType == 13 || next->beltType == 21 || next->beltType == 26) {
+    if (next->beltType == WorkshopBodyAndMotorPillar || next->beltType == WorkshopSeatInstallationPillar ||
+        next->beltType == WorkshopDashboardInstallingPillar) {
         if (item->stage != next->stagesToAccept && item->stage != next->stagesToAccept2) return true;
         if (!parent) return true;
         bool siblingFull = next->slotNumber == 1 ? !parent->slot2Empty : !parent->slot1Empty;
@@ -486,7 +487,8 @@ void BeltHandler::AddItemToBelt(BeltItem* item) {
             BeltHandler* n = r.get();
             if (!n || !anyPointWithin(n->input, out0, kLinkDistance)) continue;
             item->nextBeltHandler = n;
-            if (n->dictID == 10 && item->stage == 9 && item->bodyType == 1) item->stage = 90;
+            if (n->dictID == StationID::FinalAssembly && item->stage == 9 && item->bodyType == 1)
+                item->stage = 90;
             break;
         }
         AimItem(*item, out0);
@@ -514,7 +516,7 @@ void BeltHandler::AddItemToBelt(BeltItem* item) {
     }
     if (asStation) {
         if (centerPoint) AimItem(*item, centerPoint->transform().position());
-        if (dictID == 5) item->EnginePressAnimation();
+        if (dictID == StationID::MotorPress) item->EnginePressAnimation();
     }
     item->currentDirecton.y = 0.0f;
     item->currentWaypoint = 0;
@@ -529,9 +531,7 @@ void BeltHandler::SellAtExit(BeltItem& item) {
         if (++stage910Counter >= 10) {
             stage910Counter = 0;
             item.price = 0;
-            PopupGUI* popup = popupGUI.get();
-            if (!popup && G::O) popup = G::O->popupGUI.get();
-            factory_access::showDefectiveNotification(popup);
+            GameEvents::popupRequested.invoke(&gameObject(), popup_request::DefectiveNotification{});
         }
     }
     const int stage = item.stage;
@@ -544,10 +544,10 @@ void BeltHandler::SellAtExit(BeltItem& item) {
     const int salePercent = settings() ? settings()->salePercent : 10;
 
     // With no car park active the car is sold like any other item.
-    ParkingManager* parking = ParkingManager::Active(world());
-    if (stage == 11 && draw > salePercent && item.price != 0 && parking) {
-        ParkingManager::AddCar(item.gameObject());
-    } else {
+    CarHandover handover{&item.gameObject()};
+    if (stage == 11 && draw > salePercent && item.price != 0)
+        GameEvents::finishedCarAtExit.invoke(&gameObject(), handover);
+    if (!handover.taken) {
         std::int64_t price = player ? player->updateProfit(item.price) : item.price;
         ::FactoryManager::ShowFlyingCoin(world(), transform().position() + glm::vec3(0.0f, 7.0f, 0.0f), price,
                                          false);
@@ -657,7 +657,8 @@ bool BeltHandler::CanObjectMoveOnBelt(BeltItem* item) {
         }
         if (!free) return false;
 
-        if (!BeltItem::List().empty() && next && (next->dictID == 11 || next->dictID == 14) &&
+        if (!BeltItem::List().empty() && next &&
+            (next->dictID == StationID::SeatManufacturing || next->dictID == StationID::Dashboard) &&
             next->isProcessingItem && next != item->currentBeltHandler.get() &&
             glm::distance(pos, next->transform().position()) < 10.0f)
             return false;

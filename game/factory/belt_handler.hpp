@@ -10,12 +10,12 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class FactoryManager;
 class GateController;
-class PopupGUI;
 class WorkshopHandler;
 
 // One building of the conveyor line: belts, junctions, stations and their sub-modules, the fixed
@@ -133,7 +133,7 @@ public:
     engine::Ref<engine::GameObject> brokenSign;
     engine::Ref<engine::GameObject> overloadSign;
     engine::Ref<::FactoryManager> factoryManager;
-    int objectPrice = 1;
+    std::int64_t objectPrice = 1;
     int stagesToAccept = -1;
     int stagesToAccept2 = -1;
     int stagesToAccept3 = -1;
@@ -150,7 +150,6 @@ public:
     engine::Ref<engine::GameObject> demolition;
     engine::Ref<engine::GameObject> demolition2;
     int stage910Counter = 0;
-    engine::Ref<PopupGUI> popupGUI;
     bool returnElevatorBack = false;
     HighlightProfile defaultProfile;
 

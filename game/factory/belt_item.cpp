@@ -13,15 +13,6 @@
 
 namespace {
 
-template <class FM = FactoryManager> std::vector<engine::Ref<BeltItem>>& beltItemsOf() {
-    if constexpr (requires { FM::beltItems; }) {
-        return FM::beltItems;
-    } else {
-        static std::vector<engine::Ref<BeltItem>> items;
-        return items;
-    }
-}
-
 int nameCounter = 0;
 
 template <class T> void eraseAll(std::vector<engine::Ref<T>>& list, const T* what) {
@@ -31,7 +22,7 @@ template <class T> void eraseAll(std::vector<engine::Ref<T>>& list, const T* wha
 } // namespace
 
 std::vector<engine::Ref<BeltItem>>& BeltItem::List() {
-    return beltItemsOf();
+    return FactoryManager::beltItems;
 }
 
 int BeltItem::nextNameNumber() {

@@ -5,17 +5,18 @@
 #include "engine/input/touch_camera_controller.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/spawner.hpp"
 #include "game/factory/workshop_handler.hpp"
-#include "game/gui/main_gui.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/geometric.hpp>
@@ -41,8 +42,8 @@ void playSound(const std::string& name) {
         if (auto* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot(name);
 }
 
-void setMode(FactoryManager& fm, MainGUI::GUIMode mode) {
-    if (MainGUI* hud = fm.mainGUI.get()) hud->SetGUIMode(mode);
+void setMode(FactoryManager& fm, HudMode mode) {
+    GameEvents::hudModeRequested.invoke(&fm.gameObject(), mode);
 }
 
 // The tagged object a hit belongs to: the hit object or its nearest tagged ancestor.
@@ -270,7 +271,7 @@ void FactoryManager::MoveGhostTo(engine::GameObject& tileObject) {
 
 // ---------------------------------------------------------------- creating the ghost
 
-void FactoryManager::BuildWorkshop(int dictID, BeltHandler::BeltType beltType, int price) {
+void FactoryManager::BuildWorkshop(int dictID, BeltHandler::BeltType beltType, std::int64_t price) {
     engine::logInfo("BuildWorkshop");
     engine::logInfo("dictID: {}", dictID);
     engine::logInfo("beltType: {}", kindName(beltType));
@@ -283,7 +284,7 @@ void FactoryManager::BuildWorkshop(int dictID, BeltHandler::BeltType beltType, i
     fm->CreateGhost(dictID, beltType, price);
 }
 
-void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int price) {
+void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, std::int64_t price) {
     if (currentBelt) {
         engine::logWarning("BuildWorkshop: a ghost is already being placed");
         return;
@@ -293,7 +294,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
     if (templ.empty()) return;
 
     inConstructionMode = true;
-    setMode(*this, MainGUI::GUIMode::Construction);
+    setMode(*this, HudMode::Construction);
     engine::GameObject& ghost = w.instantiate(templ);
     currentBelt = &ghost;
     // The camera's own screen: the offscreen frame of a headless run may differ from the window's.
@@ -312,7 +313,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
             ghost.transform().setPosition(m->transform().position());
         TutorialGameplayController::ShowStep(4);
     }
-    if (dictID == 2 && !anyWorkshopRow(2))
+    if (dictID == StationID::Welding && !anyWorkshopRow(StationID::Welding))
         if (engine::GameObject* m = tutorialMarker(w, 8);
             m && !buildingNear(w, m->transform().position(), 5.0f))
             ghost.transform().setPosition(m->transform().position());
@@ -323,7 +324,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
         w.destroy(ghost);
         currentBelt.reset();
         inConstructionMode = false;
-        setMode(*this, MainGUI::GUIMode::Main);
+        setMode(*this, HudMode::Main);
         return;
     }
     belt->SetSelectedOnOffPublic(true);
@@ -331,8 +332,7 @@ void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int
     belt->objectPrice = price;
     if (CellSnapper* tile = NearestFreeTile(ghost.transform().position())) PutGhostOn(*tile);
     UpdateCurrentBeltPlacementHighlight();
-    if (dictID > 0)
-        if (MainGUI* hud = mainGUI.get()) hud->ShowWorkshopName(dictID);
+    if (dictID > 0) GameEvents::workshopNameShown.invoke(&gameObject(), dictID);
 }
 
 // ---------------------------------------------------------------- confirming and cancelling
@@ -348,7 +348,8 @@ void FactoryManager::Build() {
         belt->ChangeHighlightProfile("red");
         return;
     }
-    if (belt->dictID == 2 || belt->dictID == 3) TutorialGameplayController::HideSteps();
+    if (belt->dictID == StationID::Welding || belt->dictID == StationID::Assembly)
+        TutorialGameplayController::HideSteps();
     playSound("Build");
     belt->SetSelectedOnOffPublic(false);
     for (auto& t : belt->additionalCellSnappers)
@@ -391,10 +392,10 @@ void FactoryManager::Build() {
             if (BeltHandler* s = BeltHandler::AsBelt(belt->submodule1))
                 s->CheckPositionAndActivateBeltPublic();
     }
-    if (id == 4)
-        if (WorkshopHandler* w = belt->AsWorkshop()) w->UpdateLevelData();
+    // The level values of SetMaxItemID reach placed stations only, which the ghost was not yet.
+    if (WorkshopHandler* w = belt->AsWorkshop()) w->UpdateLevelData();
     SaveGame();
-    setMode(*this, MainGUI::GUIMode::Main);
+    setMode(*this, HudMode::Main);
 }
 
 void FactoryManager::Cancel() {
@@ -433,11 +434,11 @@ void FactoryManager::Cancel() {
         selectedBeltHandlers.clear();
         inConstructionMode = inMovingMode = inDeconstructionMode = false;
         setTouchCamera(*this, true);
-        setMode(*this, MainGUI::GUIMode::Main);
+        setMode(*this, HudMode::Main);
         return;
     }
     inConstructionMode = inMovingMode = inDeconstructionMode = false;
-    setMode(*this, MainGUI::GUIMode::Main);
+    setMode(*this, HudMode::Main);
 }
 
 // ---------------------------------------------------------------- moving and demolishing
@@ -451,7 +452,7 @@ void FactoryManager::MoveBuilding() {
     const std::string templ = stationTemplate(world(), station->dictID, true);
     if (templ.empty()) return;
 
-    setMode(*this, MainGUI::GUIMode::Construction);
+    setMode(*this, HudMode::Construction);
     inConstructionMode = inMovingMode = true;
     externalButtonWasPressed = true;
     delay = kButtonGuardSeconds;
@@ -472,7 +473,7 @@ void FactoryManager::MoveBuilding() {
     }
     if (CellSnapper* tile = NearestFreeTile(movingStartPosition)) PutGhostOn(*tile);
     UpdateCurrentBeltPlacementHighlight();
-    if (MainGUI* hud = mainGUI.get()) hud->ShowWorkshopName(movingBuildingID);
+    GameEvents::workshopNameShown.invoke(&gameObject(), movingBuildingID);
 }
 
 void FactoryManager::RemoveBuilding() {
@@ -501,7 +502,7 @@ void FactoryManager::RemoveBuilding() {
     RemoveBeltsToBuild();
     if (!inMovingMode) {
         playSound("Demolition");
-        setMode(*this, MainGUI::GUIMode::Main);
+        setMode(*this, HudMode::Main);
         SaveGame();
     }
 }
@@ -528,9 +529,9 @@ void FactoryManager::MultipleSelectionCheck() {
             inDeconstructionMode = true;
             Deselect();
             RemoveBeltsToBuild();
-            setMode(*this, MainGUI::GUIMode::MassDelete);
-            if (MainGUI* hud = mainGUI.get())
-                setLabel(hud->objectsSelectedValue.get(), std::to_string(selectedBeltHandlers.size()));
+            setMode(*this, HudMode::MassDelete);
+            GameEvents::selectionCountChanged.invoke(&gameObject(),
+                                                     static_cast<int>(selectedBeltHandlers.size()));
         }
     }
     if (!inDeconstructionMode || dragging) return;
@@ -559,8 +560,8 @@ void FactoryManager::MultipleSelectionCheck() {
             selectedBeltHandlers.emplace_back(b);
             b->SetSelectedOnOffPublic(true);
         }
-        if (MainGUI* hud = mainGUI.get())
-            setLabel(hud->objectsSelectedValue.get(), std::to_string(selectedBeltHandlers.size()));
+        GameEvents::selectionCountChanged.invoke(&gameObject(),
+                                                 static_cast<int>(selectedBeltHandlers.size()));
     }
     lastClickedObject = picked;
     multipleSelectionButtonReleased = false;
@@ -586,10 +587,8 @@ void FactoryManager::OnShowBuildButtons() {
     if (inConstructionMode) return;
     RemoveBeltsToBuild();
     Deselect();
-    if (MainGUI* hud = mainGUI.get()) {
-        hud->onConstructionClick();
-        hud->SetGUIMode(MainGUI::GUIMode::Main);
-    }
+    GameEvents::constructionRequested.invoke(&gameObject());
+    setMode(*this, HudMode::Main);
 }
 
 void FactoryManager::OnBuild() {
@@ -618,10 +617,8 @@ void FactoryManager::RemoveBudkaSelection() {
     if (!fm) return;
     fm->RemoveBeltsToBuild();
     fm->Deselect();
-    if (MainGUI* hud = fm->mainGUI.get()) {
-        hud->SetGUIMode(MainGUI::GUIMode::Main);
-        hud->HideWorkshopName();
-    }
+    setMode(*fm, HudMode::Main);
+    GameEvents::workshopNameHidden.invoke(&fm->gameObject());
 }
 
 // ---------------------------------------------------------------- demolition of one building
@@ -651,7 +648,7 @@ void BeltHandler::RemoveBuilding(bool fromRotation) {
     if (!fromRotation) {
         if (dictID != 0 && !IsSubmodule(beltType)) {
             auto row = workshopRow(dictID);
-            long long p = row ? row->build_price : 0;
+            std::int64_t p = row ? row->build_price : 0;
             bool first = true;
             for (BeltHandler* b : world().findObjectsOfType<BeltHandler>()) {
                 if (b->dictID != dictID || !b->isPlaced || IsSubmodule(b->beltType)) continue;
@@ -660,7 +657,8 @@ void BeltHandler::RemoveBuilding(bool fromRotation) {
                     first = false;
                     continue;
                 }
-                p += static_cast<long long>(std::trunc(static_cast<double>(p) * 0.5));
+                // p + trunc(p x 0.5): the integer half truncates alike.
+                p = addMoney(p, p / 2);
             }
             isPlaced = false;
             if (!::FactoryManager::inMovingMode)

@@ -9,24 +9,21 @@
 #include "engine/render/world_visuals.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/layout_save.hpp"
+#include "game/factory/spacing.hpp"
 #include "game/factory/spawner.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
+#include "game/factory/workshop_handler.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
-
-#if __has_include("game/factory/workshop_handler.hpp")
-#include "game/factory/workshop_handler.hpp"
-#define CF_HAVE_WORKSHOP_HANDLER 1
-#endif
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -34,8 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kScrapCollected = 10; // QuestEventType.ScrapCollected
 
 PlayerData* player() {
     return G::O ? G::O->PlayerData.get() : nullptr;
@@ -59,30 +54,18 @@ bool anyMode() {
 }
 
 template <class F> void forEachStation(F&& f) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
     auto list = FactoryManager::workshopHandlers; // a step may change the list
     for (auto& w : list)
         if (WorkshopHandler* s = w.get())
             if (!s->gameObject().pendingDestroy()) f(*s);
-#else
-    (void)f;
-#endif
 }
 
-void clearOverload([[maybe_unused]] BeltHandler& b) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
-    if (auto* w = b.AsWorkshop()) {
-        w->SetIsOverloaded(false);
-        // Clearing the overload also clears the break: a worn-out station must stay broken.
-        w->DurabilityCheck(0);
-    }
-#endif
+void clearOverload(BeltHandler& b) {
+    if (auto* w = b.AsWorkshop()) w->SetIsOverloaded(false);
 }
 
-void setOverload([[maybe_unused]] BeltHandler& b) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
+void setOverload(BeltHandler& b) {
     if (auto* w = b.AsWorkshop()) w->SetIsOverloaded(true);
-#endif
 }
 
 // Takes an item off its building and the floor list, then destroys it.
@@ -95,15 +78,32 @@ void removeItem(BeltItem& item) {
 
 // ---------------------------------------------------------------- creation
 
+void FactoryManager::requestPopup(const PopupRequest& request) {
+    GameEvents::popupRequested.invoke(&gameObject(), request);
+}
+
+void FactoryManager::requestHudMode(HudMode mode) {
+    GameEvents::hudModeRequested.invoke(&gameObject(), mode);
+}
+
 FactoryManager* FactoryManager::Find(engine::World& world) {
     return world.findObjectOfType<FactoryManager>();
 }
 
-void FactoryManager::onCreated() {
-    // A scene change in build or mass-delete mode must not lock the next scene.
+void FactoryManager::ResetFloorState() {
     inConstructionMode = false;
     inMovingMode = false;
     inDeconstructionMode = false;
+    areClicksLocked = false;
+    beltItems.clear();
+    workshopHandlers.clear();
+    SpacingGrid::instance().clear();
+    isGameStarted = false;
+}
+
+void FactoryManager::onCreated() {
+    // A scene change in build or mass-delete mode must not lock the next scene.
+    ResetFloorState();
 
     if (G::O && G::O->Metrics) {
         try {
@@ -127,10 +127,14 @@ void FactoryManager::onCreated() {
 }
 
 void FactoryManager::start() {
-    if (!mainGUI && G::O) mainGUI = G::O->mainGUI;
-    if (!popupGUI && G::O) popupGUI = G::O->popupGUI;
+    scrapDrop_ = GameEvents::scrapDropRequested.subscribe([this] { GenerateGarbage(); });
+    coinPile_ = GameEvents::coinPileRequested.subscribe([this] { GenerateRewardedPileOfCoins(); });
     LoadGame();
-    if (PlayerData* p = player()) p->FactorySceneStarted(this);
+    if (PlayerData* p = player()) {
+        p->FactorySceneStarted(gameObject());
+        for (int zone : p->takeZonesToRestore())
+            OpenZone(zone);
+    }
     UpdateBrand();
     if (G::O && G::O->Metrics) {
         try {
@@ -265,7 +269,7 @@ void FactoryManager::HandleTap(engine::GameObject& hitObject) {
         ShowFlyingCoin(world(), at + glm::vec3(0, kLabelHeight, 0), price, false);
         if (PlayerData* p = player()) {
             p->changeMoney(price, true);
-            p->questEvent(-1, 0, 0, 0, 1, 0, kScrapCollected);
+            p->questEvent(-1, 0, 0, 0, 1, 0, QuestEventType::ScrapCollected);
         }
         world().destroy(*hit);
         return;
@@ -281,7 +285,7 @@ void FactoryManager::HandleTap(engine::GameObject& hitObject) {
     if (hit->compareTag("ZoneLocker")) {
         if (anyMode()) return;
         if (auto* zr = hit->getComponentInChildren<ZoneRemover>(true))
-            if (auto* popup = popupGUI.get()) popup->ShowZoneUnlock(zr->zoneID);
+            requestPopup(popup_request::ZoneUnlock{zr->zoneID});
         return;
     }
     if (hit->compareTag("Floor")) {
@@ -305,8 +309,6 @@ void FactoryManager::Deselect() {
 }
 
 void FactoryManager::TapBuilding(BeltHandler& b) {
-    MainGUI* hud = mainGUI.get();
-    PopupGUI* popup = popupGUI.get();
     if (b.isSelected) {
         if (!b.isPlaced) {
             engine::GameObject* tapped = &b.gameObject();
@@ -318,7 +320,7 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         Deselect();
         b.SetSelectedOnOff(false);
         RemoveBeltsToBuild();
-        if (hud) hud->SetGUIMode(MainGUI::GUIMode::Main);
+        requestHudMode(HudMode::Main);
         return;
     }
     if (b.entranceID != -1) {
@@ -330,16 +332,14 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         int gateType = spawner ? static_cast<int>(spawner->itemType) : 0;
         bool connected = std::any_of(b.adjacentInput.begin(), b.adjacentInput.end(),
                                      [](const engine::Ref<BeltHandler>& n) { return static_cast<bool>(n); });
-        if ((b.entranceIsLocked || connected) && popup) popup->ShowGateUpgrade(b.entranceID, gateType);
+        if (b.entranceIsLocked || connected) requestPopup(popup_request::GateUpgrade{b.entranceID, gateType});
     }
     playSound("Button");
     if (b.entranceID != -1 && b.entranceIsLocked) return;
     engine::Ref<BeltHandler> self(&b);
     Deselect();
-    if (hud) {
-        hud->SetGUIMode(MainGUI::GUIMode::Modification);
-        if (b.entranceID != -1) hud->SetGUIMode(MainGUI::GUIMode::Main);
-    }
+    requestHudMode(HudMode::Modification);
+    if (b.entranceID != -1) requestHudMode(HudMode::Main);
     if (!self) return;
     selectedObject = self;
     b.SetSelectedOnOff(true);
@@ -351,35 +351,32 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         for (engine::GameObject* p : world().findObjectsWithTag("Pointer"))
             if (glm::distance(p->transform().position(), b.transform().position()) < 5.0f) pointerNear = true;
         PlayerData* pd = player();
-        int station = step == 31 ? 2 : 3;
+        int station = step == 31 ? StationID::Welding : StationID::Assembly;
         if (pointerNear && pd && !pd->CheckWorkshop(station)) {
             TutorialGameplayController::HideSteps();
             TutorialGameplayController::ShowStep(7);
             TutorialGameplayController::tutorialInGameStep = step + 1;
         }
     }
-    if (b.dictID == 9 || b.dictID == 12 || b.dictID == 15) {
+    if (b.dictID == StationID::BodyAndMotor || b.dictID == StationID::SeatInstallation ||
+        b.dictID == StationID::DashboardInstalling) {
         if (BeltHandler* s1 = BeltHandler::AsBelt(b.submodule1)) DrawBeltsToBuild(*s1, true);
         if (BeltHandler* s2 = BeltHandler::AsBelt(b.submodule2)) DrawBeltsToBuild(*s2, true);
     }
-    if (b.dictID != 0 && popup) {
+    if (b.dictID != 0) {
         if (b.isOverloaded)
-            popup->ShowWorkshopOverloaded(b.UID);
+            requestPopup(popup_request::WorkshopOverloaded{b.UID});
         else if (b.isWrongPart)
-            popup->ShowWorkshopWrongPart(b.UID, b.wrongPartName);
+            requestPopup(popup_request::WorkshopWrongPart{b.UID, b.wrongPartName});
         else
-            popup->ShowWorkshopPopup(b.UID);
+            requestPopup(popup_request::Workshop{b.UID});
     }
-    if (b.isBroken && hud) hud->SetGUIMode(MainGUI::GUIMode::Main);
+    if (b.isBroken) requestHudMode(HudMode::Main);
 }
 
 void FactoryManager::BuySuggestion(BeltHandler& b) {
     const int price = G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
     PlayerData* p = player();
-    if (p && p->money < price) {
-        if (auto* popup = popupGUI.get()) popup->ShowNoMoney();
-        return;
-    }
     if (TutorialGameplayController::tutorialInGameStep == 2) {
         TutorialGameplayController::HideSteps();
         ++TutorialGameplayController::tutorialInGameStep;
@@ -403,7 +400,7 @@ void FactoryManager::BuySuggestion(BeltHandler& b) {
     std::erase_if(beltsToBuild,
                   [bought](const engine::Ref<engine::GameObject>& o) { return o.get() == bought; });
     RemoveBeltsToBuild();
-    if (auto* hud = mainGUI.get()) hud->SetGUIMode(MainGUI::GUIMode::Main);
+    requestHudMode(HudMode::Main);
     SaveGame();
 }
 

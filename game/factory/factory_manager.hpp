@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
-#include "game/factory/belt_handler.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/vorn_behavior.hpp"
+#include "game/factory/belt_handler.hpp"
 #include "game/factory/highlight_effect.hpp"
 
 #include <glm/vec2.hpp>
@@ -19,8 +21,6 @@ class BeltHandler;
 class BeltItem;
 class CellSnapper;
 class WorkshopHandler;
-class MainGUI;
-class PopupGUI;
 namespace engine {
 class TouchCameraController;
 class WorldText;
@@ -52,8 +52,6 @@ public:
     engine::Ref<engine::TouchCameraController> touchInput;
     bool isClicked = false;
     bool externalButtonWasPressed = false;
-    engine::Ref<MainGUI> mainGUI;
-    engine::Ref<PopupGUI> popupGUI;
     float delay = 0.0f;
     engine::Ref<engine::GameObject> camera;
     engine::Ref<BeltHandler> selectedObject;
@@ -84,7 +82,7 @@ public:
     // ---- static hooks of the other subsystems ----
     void UpdateBrand();
     void UpdateParkingLevel();
-    virtual void OpenZone(int zoneID);
+    void OpenZone(int zoneID);
     void TestZoneRemover(int zoneID);
     static void UpdateWorkshopDurability(int UID);
     static void UpdateEntranceGateLevel(int id, int level);
@@ -92,9 +90,9 @@ public:
     static void FixOverloadedWorkshops(int dictID);
     static void RemovePart(const std::string& name);
     // Month end: may drop a scrap pile on a free, visible tile.
-    virtual void GenerateGarbage();
+    void GenerateGarbage();
     // Year end: drops a pile of coins that pays out after a rewarded video.
-    virtual void GenerateRewardedPileOfCoins();
+    void GenerateRewardedPileOfCoins();
 
     // ---- layout ----
     // Writes the floor's layout to "factory_save_data"; nothing before the first LoadGame.
@@ -125,7 +123,7 @@ public:
 
     // ---- build mode ----
     // Creates the placement ghost; dictID -1 picks a conveyor piece by beltType.
-    static void BuildWorkshop(int dictID, BeltHandler::BeltType beltType, int price);
+    static void BuildWorkshop(int dictID, BeltHandler::BeltType beltType, std::int64_t price);
     void Build();
     void Cancel();
     void MoveBuilding();
@@ -143,7 +141,7 @@ public:
     // Rebuilds the ghost's anchor tiles; true when its own tile is claimed and every anchor tile free.
     bool CheckGhostPlacement();
     // BuildWorkshop on this floor.
-    void CreateGhost(int dictID, BeltHandler::BeltType beltType, int price);
+    void CreateGhost(int dictID, BeltHandler::BeltType beltType, std::int64_t price);
     // A tile is free while its marker renders and it lies outside a locked zone.
     static bool IsTileFree(const CellSnapper& tile);
     // The tile nearest to p that is free (on equal distance the later one), else null.
@@ -173,6 +171,10 @@ public:
     static int OverloadStation(int stage);
     // The floor controller of the world, null when none.
     static FactoryManager* Find(engine::World& world);
+    // Clears what one floor must not hand to the next: the build modes, the click lock, the item
+    // and station lists with the spacing grid, and the started flag that allows saving. Each floor
+    // runs it when it is created.
+    static void ResetFloorState();
     // Tiles that may receive scrap or a coin pile: free, outside locked zones, on the screen.
     std::vector<CellSnapper*> FreeVisibleTiles() const;
 
@@ -185,7 +187,8 @@ public:
 
     // Handlers of a tapped building, by its state.
     void TapBuilding(BeltHandler& b);
-    // A tap on a selected suggested conveyor buys it.
+    // A tap on a selected suggested conveyor buys it, with no money check: unlike the build
+    // menu, a belt may take the money below zero.
     void BuySuggestion(BeltHandler& b);
 
     static constexpr float kRayLength = 1000.0f;
@@ -203,9 +206,13 @@ private:
     void MoveGhostTo(engine::GameObject& tile);
     void Deselect();
     glm::vec2 screenSize() const;
+    void requestPopup(const PopupRequest& request);
+    void requestHudMode(HudMode mode);
 
     bool pressOnUi_ = false;
     int stateSection_ = 0;
+    engine::Subscription scrapDrop_;
+    engine::Subscription coinPile_;
 };
 
 // The floating money label of the templates "Flying Coin" and "Flying Coin Red".

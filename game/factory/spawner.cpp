@@ -2,13 +2,15 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/gate_controller.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/player_data.hpp"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 
@@ -54,7 +56,7 @@ engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
         if (s->beltHandler->entranceID == 1 && FactoryManager::tutorialStep2 == 0) {
             FactoryManager::tutorialStep2 = 1;
             if (Global* g = G::O) {
-                if (auto* popup = g->popupGUI.get()) popup->ShowTutorial(2);
+                GameEvents::popupRequested.invoke(&s->gameObject(), popup_request::Tutorial{2});
                 if (g->Metrics) g->Metrics->SetVariable("tutorial_step2", 1);
             }
         }
@@ -74,6 +76,18 @@ engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
         if (!s) co_return;
         if (auto* gate = s->gateController.get()) gate->GateOpenClose(false);
     }
+}
+
+glm::vec3 Spawner::dropPoint() const {
+    glm::vec3 at = transform().position();
+    if (const BeltHandler* belt = beltHandler.get(); belt && !belt->output.empty() && belt->output[0]) {
+        const glm::vec3 flow{belt->beltDirection.x, 0.0f, belt->beltDirection.z};
+        if (glm::length(flow) > 1e-6f) {
+            const glm::vec3 end = BeltHandler::PointPosition(belt->output[0]);
+            at = glm::vec3(end.x, at.y, end.z) - glm::normalize(flow) * kDropBeforeEnd;
+        }
+    }
+    return at + glm::vec3(0.0f, 1.0f, 0.0f);
 }
 
 void Spawner::makeItem() {
@@ -112,6 +126,7 @@ void Spawner::makeItem() {
         item->currentBeltHandler = belt;
         if (belt) item->currentDirecton = belt->beltDirection;
     }
-    obj.transform().setPosition(transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
+    obj.transform().setPosition(dropPoint());
     lastItem = obj.ref();
+    engine::logInfo("SpawnItem: {} at {:.3f} s", obj.name(), world().time().time);
 }

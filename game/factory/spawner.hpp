@@ -31,6 +31,9 @@ public:
     // The gate opens this long before the item drops, and the first wait is shortened by it.
     static constexpr float kLeadTime = 1.2f;
     static constexpr float kGateOpenWait = 0.7f;
+    // The raw item lands this far before the starting belt's end: at the belt speed it has left the
+    // belt before the wait after the drop is over, so the next one follows on a clear line.
+    static constexpr float kDropBeforeEnd = 2.5f;
 
     // The raw item most recently made (for tests and the state dump).
     engine::Ref<engine::GameObject> lastItem;
@@ -41,5 +44,7 @@ protected:
 private:
     void restart();
     bool beltReady() const;
+    // Where the raw item appears: 1 unit above the starting belt, kDropBeforeEnd before its end.
+    glm::vec3 dropPoint() const;
     void makeItem();
 };

@@ -4,12 +4,13 @@
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/simple_audio_manager.hpp"
+#include "game/core/station_ids.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/station_levels.hpp"
-#include "game/gui/main_gui.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/geometric.hpp>
@@ -18,20 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// The damaged alerts of the HUD. A failing alert must not end the run that raised it, which would
-// leave the station busy for good.
-template <class Hud = MainGUI> void showDamagedAlert(Hud* hud, int dictID) {
-    if constexpr (requires { hud->ShowDamagedAlert(dictID); })
-        if (hud)
-            engine::World::guarded("ShowDamagedAlert", &hud->gameObject(),
-                                   [&] { hud->ShowDamagedAlert(dictID); });
-}
-template <class Hud = MainGUI> void hideDamagedAlert(Hud* hud) {
-    if constexpr (requires { hud->HideDamagedAlert(); })
-        if (hud)
-            engine::World::guarded("HideDamagedAlert", &hud->gameObject(), [&] { hud->HideDamagedAlert(); });
-}
 
 PlayerData* playerData() {
     return G::O ? G::O->PlayerData.get() : nullptr;
@@ -79,8 +66,8 @@ int WorkshopHandler::sumPartPrices(int car, int stage, bool anyCar) {
 // Creation and destruction
 
 void WorkshopHandler::AdditionalAwakeActions() {
-    if (G::O) mainGUI = G::O->mainGUI;
-    if (dictID == 2 || dictID == 13) EnableDisableSecondaryManipulators(false);
+    if (dictID == StationID::Welding || dictID == StationID::Scanner)
+        EnableDisableSecondaryManipulators(false);
     FactoryManager::workshopHandlers.push_back(ref<WorkshopHandler>());
     if (dictID != 0) PerformWithDelay(1.0f, [this] { DurabilityCheck(0); });
 }
@@ -158,7 +145,8 @@ void WorkshopHandler::stationMover(float dt) {
         if (item->currentWaypoint == 1) {
             const bool wasElevator = isElevator(beltType);
             // The dashboard's middle pillar closes its console holder when the console leaves.
-            const Animators closing = dictID == 14 && slotNumber == 2 ? tertiaryAnimators : Animators{};
+            const Animators closing =
+                dictID == StationID::Dashboard && slotNumber == 2 ? tertiaryAnimators : Animators{};
             if (TryHandOver(*item, true, true)) {
                 for (const auto& a : closing)
                     crossFade(a, "End", 0.0f);
@@ -168,7 +156,7 @@ void WorkshopHandler::stationMover(float dt) {
                 }
             }
         } else {
-            if (dictID != 5 && centerPoint) {
+            if (dictID != StationID::MotorPress && centerPoint) {
                 const glm::vec3 c = positionOf(centerPoint);
                 p = item->transform().position();
                 SetItemPosition(*item, {c.x, p.y, c.z});
@@ -517,7 +505,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
         isBroken = false;
         if (engine::GameObject* sign = brokenSign.get()) {
             sign->setActive(false);
-            hideDamagedAlert(mainGUI.get());
+            GameEvents::stationRepaired.invoke(&gameObject());
         }
         for (auto* s : subs)
             if (s) s->isBroken = false;
@@ -530,7 +518,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
         sign->setActive(true);
         if (G::O)
             if (auto* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot("Damage1");
-        showDamagedAlert(mainGUI.get(), dictID);
+        GameEvents::stationDamaged.invoke(&gameObject(), dictID);
     }
 }
 
@@ -559,7 +547,8 @@ void WorkshopHandler::UpdateLevelData() {
     }
     if (UID == 0 || dictID == 0) return;
     if (auto r = StationLevelRow(dictID, l1)) productionDelay = r->slot1;
-    const bool productStation = dictID == 1 || dictID == 4 || dictID == 5 || dictID == 6;
+    const bool productStation = dictID == StationID::BodyPress || dictID == StationID::Painting ||
+                                dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
     if (productStation) {
         if (auto r = StationLevelRow(dictID, l2)) durability = r->slot2;
         if (PlayerData* pd = playerData())
@@ -569,11 +558,11 @@ void WorkshopHandler::UpdateLevelData() {
         if (auto r = StationLevelRow(dictID, l3)) durability = r->slot3;
         return;
     }
-    if (dictID == 5) engine::logInfo("Engine Press");
-    if (dictID != 1) engine::logInfo("UpdateLevelData productID: {}", productID);
+    if (dictID == StationID::MotorPress) engine::logInfo("Engine Press");
+    if (dictID != StationID::BodyPress) engine::logInfo("UpdateLevelData productID: {}", productID);
     std::optional<std::string> name = StationProductName(dictID, productID);
     if (name) productPrefab = *name;
-    if (dictID == 4 && name && BeltItem::applyTexture)
+    if (dictID == StationID::Painting && name && BeltItem::applyTexture)
         if (engine::GameObject* paint = gameObject().findChild("Workshop/paint"))
             BeltItem::applyTexture(*paint, *name);
 }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class MainGUI;
 namespace MetricsTypes {
 struct buildings;
 }
@@ -41,7 +40,6 @@ public:
     engine::Ref<engine::GameObject> slot2Gate;
     engine::Ref<engine::GameObject> exitGate;
     float startDelay = 0.0f;
-    engine::Ref<MainGUI> mainGUI;
 
     // The caught engine's type, copied when it is caught: the engine object may be gone by the
     // time the run reads it.

@@ -248,10 +248,10 @@ void buildHud(GameObject& hudObject) {
     label(build, "Label", textOr("build", "Build"), 52).stretch(160, 8, 12, 8).autoSize(28, 52);
     // The build-mode buttons act on the floor controller of the scene.
     // Each shows its icon above its caption; the rotate buttons show only their arrow icon.
-    auto floorButton = [](GameObject& bar, const std::string& name, const std::string& caption,
+    auto floorButton = [](GameObject& parentBar, const std::string& buttonName, const std::string& caption,
                           const std::string& iconName, void (FactoryManager::*handler)()) {
-        engine::World* w = &bar.world();
-        ui::El b = ui::button(bar, name, "", [w, handler] {
+        engine::World* w = &parentBar.world();
+        ui::El b = ui::button(parentBar, buttonName, "", [w, handler] {
             if (FactoryManager* fm = FactoryManager::Find(*w)) (fm->*handler)();
         });
         b.color(kButton).preferred(240, -1);

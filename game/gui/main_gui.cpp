@@ -6,6 +6,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/window_animator.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/l10n_types.hpp"
 #include "game/core/localization_manager.hpp"
@@ -140,7 +141,7 @@ void MainGUI::start() {
     if (G::O) G::O->mainGUI = ref<MainGUI>();
     if (PlayerData* pd = playerData()) qdData = pd->qdData;
     Kronos* k = kronos();
-    if (k) k->mainGUI = ref<MainGUI>();
+    subscribe();
 
     UpdateData();
     UpdateQuestStatus();
@@ -161,6 +162,40 @@ void MainGUI::start() {
         const int wait = G::O && G::O->Settings ? G::O->Settings->freeManagerWaitMinutes : 180;
         setShown(managerNotification, d < 1 && d < -60 * static_cast<std::int64_t>(wait));
     }
+}
+
+void MainGUI::subscribe() {
+    subscriptions_.clear();
+    auto add = [this](engine::Subscription s) { subscriptions_.push_back(std::move(s)); };
+    add(GameEvents::moneyChanged.subscribe([this] { UpdateData(); }));
+    add(GameEvents::keysChanged.subscribe([this] { UpdateData(); }));
+    add(GameEvents::dateChanged.subscribe([this](int month, int year) {
+        setLabel(monthValueText.get(), Kronos::monthName(month));
+        setLabel(yearValueText.get(), std::to_string(year));
+        UpdateButtons();
+    }));
+    add(GameEvents::hudMarkChanged.subscribe([this](HudMark mark, bool shown) {
+        switch (mark) {
+        case HudMark::FreeCoins:
+            Kronos::SafeSetActive(freeCoinNotification.get(), shown, "freeCoinNotification");
+            break;
+        case HudMark::Manager:
+            Kronos::SafeSetActive(managerNotification.get(), shown, "managerNotification");
+            break;
+        case HudMark::Prize:
+            Kronos::SafeSetActive(exclBullet.get(), shown, "exclBullet");
+            break;
+        }
+    }));
+    add(GameEvents::questStatusChanged.subscribe([this] { UpdateQuestStatus(); }));
+    add(GameEvents::hudModeRequested.subscribe([this](HudMode mode) { SetGUIMode(mode); }));
+    add(GameEvents::workshopNameShown.subscribe([this](int dictID) { ShowWorkshopName(dictID); }));
+    add(GameEvents::workshopNameHidden.subscribe([this] { HideWorkshopName(); }));
+    add(GameEvents::selectionCountChanged.subscribe(
+        [this](int count) { setLabel(objectsSelectedValue.get(), std::to_string(count)); }));
+    add(GameEvents::constructionRequested.subscribe([this] { onConstructionClick(); }));
+    add(GameEvents::stationDamaged.subscribe([this](int dictID) { ShowDamagedAlert(dictID); }));
+    add(GameEvents::stationRepaired.subscribe([this] { HideDamagedAlert(); }));
 }
 
 void MainGUI::update() {
@@ -363,6 +398,16 @@ std::vector<engine::Ref<WorkshopHandler>> MainGUI::brokenStations(engine::World&
     return out;
 }
 
+std::vector<engine::Ref<WorkshopHandler>> MainGUI::wornStations(engine::World& world) {
+    std::vector<engine::Ref<WorkshopHandler>> out;
+    PlayerData* pd = playerData();
+    if (!pd) return out;
+    for (const auto& ref : brokenStations(world))
+        if (WorkshopHandler* w = ref.get())
+            if (auto row = pd->GetBuilding(w->UID); row && row->produced >= w->durability) out.push_back(ref);
+    return out;
+}
+
 void MainGUI::ShowDamagedAlert(int workshopDictID) {
     setShown(brokenAlert, true);
     isAlertShowed = true;
@@ -401,7 +446,7 @@ void MainGUI::RepairBrokenStations() {
             int kind = station->dictID;
             if (auto row = pd->GetBuilding(station->UID)) kind = row->workshop_dict_id;
             pd->changeMoney(-static_cast<std::int64_t>(price) * rowsPerKind[kind], false);
-            pd->questEvent(-1, 0, 0, 0, 1, 0, 8);
+            pd->questEvent(-1, 0, 0, 0, 1, 0, QuestEventType::Repair);
             station->DurabilityCheck(0);
         });
     }
@@ -420,8 +465,8 @@ void MainGUI::HideRepairedAlert() {
     setShown(repairedAlert, false);
     isAlertShowed = false;
     repairInProgress = false;
-    // Stations that broke during the repair's two seconds get their own repair now.
-    const auto still = brokenStations(world());
+    // Stations that wore out during the repair's two seconds get their own repair now.
+    const auto still = wornStations(world());
     if (!still.empty())
         if (WorkshopHandler* w = still.front().get()) ShowDamagedAlert(w->dictID);
 }

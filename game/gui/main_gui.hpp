@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 #include <memory>
@@ -28,7 +30,7 @@ public:
 // engine::Text or a UITextTarget).
 class MainGUI : public VornBehavior {
 public:
-    enum class GUIMode { Main = 0, Construction = 1, Modification = 2, MassDelete = 3 };
+    using GUIMode = HudMode;
     static const char* modeName(GUIMode mode);
 
     GUIMode currentMode = GUIMode::Main;
@@ -73,24 +75,24 @@ public:
     std::vector<std::shared_ptr<DictTypes::Quest_New>> qdData;
 
     // ---- called by the other subsystems ----
-    virtual void SetGUIMode(GUIMode mode);
+    void SetGUIMode(GUIMode mode);
     // Money, keys, profit per minute, the prize mark, the quests/exit buttons and the challenge block.
-    virtual void UpdateData();
+    void UpdateData();
     // The quest bar and its collectable mark.
-    virtual void UpdateQuestStatus();
+    void UpdateQuestStatus();
     void CheckQuestComplete(int questNewType);
     // The buttons that follow the date.
-    virtual void UpdateButtons();
-    virtual void ShowDamagedAlert(int workshopDictID);
-    virtual void HideDamagedAlert();
+    void UpdateButtons();
+    void ShowDamagedAlert(int workshopDictID);
+    void HideDamagedAlert();
     void ShowRepairedAlert();
     void HideRepairedAlert();
-    virtual void ShowDefectiveAlert();
+    void ShowDefectiveAlert();
     void HideDefectiveAlert();
-    virtual void ShowParkingAlert();
+    void ShowParkingAlert();
     void HideParkingAlert();
-    virtual void ShowWorkshopName(int workshopID);
-    virtual void HideWorkshopName();
+    void ShowWorkshopName(int workshopID);
+    void HideWorkshopName();
 
     // ---- buttons ----
     void onConstructionClick();
@@ -112,9 +114,15 @@ protected:
     void update() override;
 
 private:
+    // The notices of the player state, the calendar and the floor, from this HUD's first frame on.
+    void subscribe();
+    std::vector<engine::Subscription> subscriptions_;
     // Repairs every broken placed station of the snapshot for the technician's fee.
     void RepairBrokenStations();
     static std::vector<engine::Ref<WorkshopHandler>> brokenStations(engine::World& world);
+    // The broken stations whose run count is at their durability: an overload breaks a station
+    // too, but a repair cannot clear it.
+    static std::vector<engine::Ref<WorkshopHandler>> wornStations(engine::World& world);
     bool repairing_ = false;
 };
 

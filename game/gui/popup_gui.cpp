@@ -5,10 +5,12 @@
 #include "engine/platform/device_id.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/quests_window.hpp"
@@ -84,10 +86,42 @@ void PopupGUI::start() {
         engine::logWarning("DeviceID: unavailable ({})", e.what());
     }
     invokeRepeating("ScreenUnlocker", 1.0, 1.0, [this] { ScreenUnlocker(); });
+    subscribe();
+}
+
+template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
+
+void PopupGUI::subscribe() {
+    newspaperRequested_ = GameEvents::newspaperRequested.subscribe([this](const NewspaperRequest& r) {
+        ShowNewspaper(r.type, r.id, r.companyName, r.value, r.companyDictID);
+    });
+    popupRequested_ = GameEvents::popupRequested.subscribe([this](const PopupRequest& request) {
+        namespace pr = popup_request;
+        std::visit(Overloaded{
+                       [this](const pr::NoMoney&) { ShowNoMoney(); },
+                       [this](const pr::NewCompany&) { ShowNewCompany(); },
+                       [this](const pr::Tutorial& r) { ShowTutorial(r.step); },
+                       [this](const pr::GateUpgrade& r) { ShowGateUpgrade(r.gateID, r.gateType); },
+                       [this](const pr::ZoneUnlock& r) { ShowZoneUnlock(r.zoneID); },
+                       [this](const pr::Workshop& r) { ShowWorkshopPopup(r.buildingID); },
+                       [this](const pr::WorkshopOverloaded& r) { ShowWorkshopOverloaded(r.buildingID); },
+                       [this](const pr::WorkshopWrongPart& r) {
+                           ShowWorkshopWrongPart(r.buildingID, r.wrongPartName);
+                       },
+                       [this](const pr::DefectiveNotification&) { ShowDefectiveNotification(); },
+                       [this](const pr::IdleBonus& r) { ShowIdleBonus(r.minutesAway); },
+                       [this](const pr::LegacyQuestCompleted& r) {
+                           ShowLegacyQuestCompleted(r.questID, r.sortID, r.place);
+                       },
+                   },
+                   request);
+    });
 }
 
 void PopupGUI::onDisable() {
     cancelInvoke();
+    newspaperRequested_.reset();
+    popupRequested_.reset();
 }
 
 // ---- the lock ----
@@ -344,4 +378,49 @@ void PopupGUI::ShowDefectiveNotification() {
 void PopupGUI::ShowParkingFull() {
     engine::logInfo("ShowParkingFull");
     if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->ShowParkingAlert();
+}
+
+void PopupGUI::ShowIdleBonus(int minutesAway) {
+    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    engine::GameObject* layout = layoutCenter.get();
+    if (!pd || !layout || pd->idlePopup.name.empty()) {
+        engine::logWarning("IdleDelay: no popup layout or welcome-back template; the offer waits");
+        return;
+    }
+    engine::GameObject& object = world().instantiate(pd->idlePopup, layout);
+    object.transform().localPosition = glm::vec3(0.0f);
+    object.transform().localScale = glm::vec3(1.0f);
+    if (IdleBonusController* bonus = object.getComponentInChildren<IdleBonusController>(true)) {
+        bonus->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
+        bonus->popupGUI = this;
+        bonus->Init(minutesAway);
+    } else {
+        engine::logError("The welcome-back template \"{}\" has no IdleBonusController", pd->idlePopup.name);
+    }
+}
+
+void PopupGUI::ShowLegacyQuestCompleted(int questID, int sortID, int place) {
+    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    engine::GameObject* layout = layoutCenter.get();
+    if (!pd || !layout || pd->questPopup.name.empty()) {
+        engine::logWarning("The completed quest {} cannot pop up: no quest popup template or layout",
+                           questID);
+        return;
+    }
+    engine::GameObject& object = world().instantiate(pd->questPopup, layout);
+    object.transform().localPosition = glm::vec3(0.0f);
+    object.transform().localScale = glm::vec3(1.0f);
+    QuestsWindow* window = object.getComponentInChildren<QuestsWindow>(true);
+    if (!window) {
+        engine::logError("The quest popup template \"{}\" has no QuestsWindow", pd->questPopup.name);
+        world().destroy(object);
+        return;
+    }
+    window->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
+    window->popupGUI = this;
+    window->QuestID = questID;
+    window->QuestNumber = sortID;
+    window->QuestPlace = place;
+    window->questMainWindow = nullptr;
+    window->ShowPopup(true);
 }

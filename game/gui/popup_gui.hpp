@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/vorn_behavior.hpp"
@@ -57,32 +58,36 @@ public:
     void ScreenUnlocker();
 
     // ---- openers ----
-    virtual void ShowNoMoney();
-    virtual void ShowNoKeys();
-    virtual void ShowConstruictionWindow();
-    virtual void ShowManager();
-    virtual void ShowChallenges();
-    virtual void ShowNewQuestsWindow();
-    virtual void ShowQuestsWindow();
-    virtual void ShowSettings();
-    virtual void ShowRate();
-    virtual void ShowRateGamePopup(int RateType);
-    virtual void ShowStoreWindow();
-    virtual void ShowStatisticsWindow();
-    virtual void ShowChallengeInfoPopup(int challengeId);
-    virtual void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
-                               const std::string& value, int companyDictID);
-    virtual void ShowTutorial(int stepID);
-    virtual void ShowNewCompany();
-    virtual void ShowGateUpgrade(int gateID, int gateType);
-    virtual void ShowGateUnlock(int gateID);
-    virtual void ShowZoneUnlock(int zoneID);
-    virtual void ShowWorkshopPopup(int buildingID);
-    virtual void ShowWorkshopRepair(int buildingID);
-    virtual void ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName);
-    virtual void ShowWorkshopOverloaded(int buildingID);
-    virtual void ShowDefectiveNotification();
-    virtual void ShowParkingFull();
+    void ShowNoMoney();
+    void ShowNoKeys();
+    void ShowConstruictionWindow();
+    void ShowManager();
+    void ShowChallenges();
+    void ShowNewQuestsWindow();
+    void ShowQuestsWindow();
+    void ShowSettings();
+    void ShowRate();
+    void ShowRateGamePopup(int RateType);
+    void ShowStoreWindow();
+    void ShowStatisticsWindow();
+    void ShowChallengeInfoPopup(int challengeId);
+    void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
+                       const std::string& value, int companyDictID);
+    void ShowTutorial(int stepID);
+    void ShowNewCompany();
+    void ShowGateUpgrade(int gateID, int gateType);
+    void ShowGateUnlock(int gateID);
+    void ShowZoneUnlock(int zoneID);
+    void ShowWorkshopPopup(int buildingID);
+    void ShowWorkshopRepair(int buildingID);
+    void ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName);
+    void ShowWorkshopOverloaded(int buildingID);
+    void ShowDefectiveNotification();
+    void ShowParkingFull();
+    // The welcome-back offer of the player state's template.
+    void ShowIdleBonus(int minutesAway);
+    // The detail popup of a completed quest of the legacy chain, from the player state's template.
+    void ShowLegacyQuestCompleted(int questID, int sortID, int place);
 
     // The store window's template for a rectangle of that height-to-width ratio.
     const engine::TemplateRef& storeTemplateFor(float heightToWidth) const {
@@ -96,6 +101,10 @@ protected:
     void onDisable() override;
 
 private:
+    // The requests of the player state, the calendar and the floor, from this manager's first frame.
+    void subscribe();
+    engine::Subscription newspaperRequested_;
+    engine::Subscription popupRequested_;
     // Instantiates the template under the container (local position 0, scale 1) and returns its
     // window, with popupGUI set; animation type 3 unless told otherwise.
     PopupController* open(const engine::TemplateRef& prefab, engine::GameObject* container);

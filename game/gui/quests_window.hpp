@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "game/gui/popup_controller.hpp"
 
@@ -18,10 +19,24 @@ public:
     virtual void ShowPopupNew(int questNewType);
     virtual void ShowPopup(bool isCompleted);
     virtual void RenderQuestsBlock();
+
+protected:
+    void onCreated() override;
+
+private:
+    engine::Subscription questsChanged_;
+    engine::Subscription windowQuery_;
 };
 
 // The window of the three quest places.
 class NewQuestsWindow : public PopupController {
 public:
     virtual void RenderQuestsBlocks();
+
+protected:
+    void onCreated() override;
+
+private:
+    engine::Subscription questsChanged_;
+    engine::Subscription windowQuery_;
 };

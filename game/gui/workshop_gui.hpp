@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 // The workshop window; with gateID above 0 it shows an entrance gate instead.
@@ -9,4 +10,10 @@ public:
 
     virtual void UpdateUpgrades();
     virtual void UpdateUpgradesGate();
+
+protected:
+    void onCreated() override;
+
+private:
+    engine::Subscription moneyChanged_;
 };

@@ -4,19 +4,14 @@
 #include "engine/core/state_report.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/clock.hpp"
-#include "engine/platform/system_locale.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/l10n_types.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
-#include "game/core/ui_text_target.hpp"
-#include "game/factory/factory_manager.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
-#include "game/gui/stats_window.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 #include "game/services/ads_agent.hpp"
@@ -64,23 +59,12 @@ int factoriesRowId(int factoryNumber) {
 
 void showNewspaper(int type, int id, const std::string& companyName, const std::string& value,
                    int companyDictID) {
-    if (PopupGUI* popup = G::O ? G::O->popupGUI.get() : nullptr)
-        popup->ShowNewspaper(type, id, companyName, value, companyDictID);
+    GameEvents::newspaperRequested.invoke(NewspaperRequest{type, id, companyName, value, companyDictID});
 }
 
 bool sceneIsFactory(const engine::World& world) {
     const engine::Scene* scene = const_cast<engine::World&>(world).scenes().activeScene();
     return scene && !scene->name().empty() && scene->name().front() == 'F';
-}
-
-FactoryManager* factoryManager() {
-    PlayerData* pd = playerData();
-    return pd ? pd->factoryManager.get() : nullptr;
-}
-
-void setText(const engine::Ref<engine::GameObject>& object, const std::string& text) {
-    if (engine::GameObject* o = object.get())
-        if (auto* target = o->getComponent<UITextTarget>()) target->setText(text);
 }
 
 } // namespace
@@ -99,9 +83,11 @@ std::string brandName(int brandId) {
 
 std::string Kronos::monthName(int month) {
     if (month < 1 || month > 12) return {};
-    const engine::SystemLocale locale = engine::systemLocale();
-    icu::Locale icuLocale(locale.cultureName.c_str());
+    // In the language of the game's texts, which may not be the device's.
     UErrorCode status = U_ZERO_ERROR;
+    icu::Locale icuLocale = icu::Locale::forLanguageTag(LocalizationManager::currentCultureName(), status);
+    if (U_FAILURE(status) || icuLocale.isBogus()) icuLocale = icu::Locale::getEnglish();
+    status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(icuLocale, status);
     std::string out;
     if (U_FAILURE(status)) return out;
@@ -142,11 +128,7 @@ void Kronos::clearRunningMonth() {
 }
 
 void Kronos::UpdateDate() {
-    MainGUI* hud = mainGUI.get();
-    if (!hud) return;
-    setText(hud->monthValueText, monthName(currentMonth));
-    setText(hud->yearValueText, std::to_string(currentYear));
-    hud->UpdateButtons();
+    GameEvents::dateChanged.invoke(&gameObject(), currentMonth, currentYear);
 }
 
 std::int64_t Kronos::freeCoinsSecondsLeft() {
@@ -159,6 +141,10 @@ std::int64_t Kronos::managerSecondsLeft() const {
 }
 
 void Kronos::onCreated() {
+    factoryChanged_ = GameEvents::factoryChanged.subscribe([this] {
+        UpdateData();
+        clearRunningMonth();
+    });
     engine::Ref<Kronos> self = ref<Kronos>();
     stateSection_ = engine::addStateSection("calendar", [self] {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -190,9 +176,7 @@ void Kronos::delayedStart() {
     step("delayedStart", [this] {
         secLeft = freeCoinsSecondsLeft();
         createNotifications(false);
-        if (secLeft <= 0)
-            if (MainGUI* hud = mainGUI.get())
-                SafeSetActive(hud->freeCoinNotification.get(), true, "freeCoinNotification");
+        if (secLeft <= 0) GameEvents::hudMarkChanged.invoke(&gameObject(), HudMark::FreeCoins, true);
     });
 }
 
@@ -227,9 +211,7 @@ void Kronos::endMonth() {
 
     step("free coins mark", [this] {
         secLeft = freeCoinsSecondsLeft();
-        if (secLeft < 0)
-            if (MainGUI* hud = mainGUI.get())
-                SafeSetActive(hud->freeCoinNotification.get(), true, "freeCoinNotification");
+        if (secLeft < 0) GameEvents::hudMarkChanged.invoke(&gameObject(), HudMark::FreeCoins, true);
     });
 
     std::int64_t profit = 0;
@@ -268,9 +250,7 @@ void Kronos::endMonth() {
     });
 
     if (sceneIsFactory(world()))
-        step("garbage", [] {
-            if (FactoryManager* fm = factoryManager()) fm->GenerateGarbage();
-        });
+        step("garbage", [this] { GameEvents::scrapDropRequested.invoke(&gameObject()); });
 
     if (pd) pd->monthProfit = 0;
     currentMonth += 1;
@@ -280,26 +260,20 @@ void Kronos::endMonth() {
     // Time beyond the month is dropped: a long frame never closes two months.
     timeCounter = 0.0f;
 
-    step("statistics window", [this] {
-        for (StatsWindow* w : world().findObjectsOfType<StatsWindow>())
-            w->UpdateData();
-    });
+    step("statistics window", [this] { GameEvents::statisticsChanged.invoke(&gameObject()); });
     if (currentMonth == 7) step("steel price", [this] { checkNewspaperEvent(); });
 
     step("manager mark", [this] {
         const std::int64_t d = managerSecondsLeft();
-        if (MainGUI* hud = mainGUI.get())
-            SafeSetActive(hud->managerNotification.get(), d < -60 * static_cast<std::int64_t>(waitMinutes()),
-                          "managerNotification");
+        GameEvents::hudMarkChanged.invoke(&gameObject(), HudMark::Manager,
+                                          d < -60 * static_cast<std::int64_t>(waitMinutes()));
     });
 }
 
 void Kronos::closeYear() {
     // The pile pays only through a rewarded video: none is dropped while no video can be shown.
     if (sceneIsFactory(world()) && G::O && G::O->AdsAgent && G::O->AdsAgent->IsRewardedVideoAvailable())
-        step("coin pile", [] {
-            if (FactoryManager* fm = factoryManager()) fm->GenerateRewardedPileOfCoins();
-        });
+        step("coin pile", [this] { GameEvents::coinPileRequested.invoke(&gameObject()); });
     currentYear += 1;
     currentMonth = 1;
     step("prizes", [this] { DetectPrizes(); });

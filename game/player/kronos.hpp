@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class MainGUI;
 
 // The game calendar: one game month per 60 s of play, per factory. At each month end it closes the
 // month's profit, advances the date, closes the year after December and runs the month of a challenge
@@ -19,18 +18,15 @@ public:
 
     int currentYear = kFirstYear;
     int currentMonth = 1;
-    // The HUD of the running factory scene; it registers itself when its scene starts.
-    engine::Ref<::MainGUI> mainGUI;
     float timeCounter = 0.0f;
     std::int64_t secLeft = 0;
     // While set (a challenge-result newspaper is open) time does not run.
     bool stopGame = false;
 
-    // Reloads the date of the current factory. Virtual so that the registry reaches it without a
-    // link dependency on this library.
-    virtual void UpdateData();
+    // Reloads the date of the current factory.
+    void UpdateData();
     // Forgets the seconds of the running month (a factory switch loses them with its profit).
-    virtual void clearRunningMonth();
+    void clearRunningMonth();
 
     void UpdateDate();
     void WriteDate();
@@ -57,6 +53,7 @@ protected:
 
 private:
     int stateSection_ = 0;
+    engine::Subscription factoryChanged_;
     void delayedStart();
     void closeYear();
     void runChallengeMonth(int challengeId);

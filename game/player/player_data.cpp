@@ -4,12 +4,9 @@
 #include "engine/core/state_report.hpp"
 #include "engine/platform/clock.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
-#include "game/factory/factory_manager.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
-#include "game/gui/workshop_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/services/install_referrer_tracker.hpp"
 
@@ -39,6 +36,11 @@ int readInt(const std::string& name, bool direct = false) {
 
 std::int64_t readInt64(const std::string& name, bool direct = false) {
     return variableInt64(metricsDb().GetVariable(name, direct).number);
+}
+
+// A stored money value beyond the range (a hand-edited file, a float overflow) reads as the limit.
+std::int64_t readMoney() {
+    return clampMoney(readInt64("money"));
 }
 
 // A deadline text ("temp_manager", "free_energy_time"): empty or not a number reads as 0 and is
@@ -88,6 +90,15 @@ std::int64_t variableInt64(double number) {
     return static_cast<std::int64_t>(std::clamp(number, -kLimit, kLimit));
 }
 
+std::int64_t clampMoney(std::int64_t value) {
+    return std::clamp(value, -kMaxMoney, kMaxMoney);
+}
+
+std::int64_t addMoney(std::int64_t a, std::int64_t b) {
+    // Both within 2^53, so the sum cannot overflow before it is clamped.
+    return clampMoney(clampMoney(a) + clampMoney(b));
+}
+
 std::optional<std::int64_t> parseDecimal(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const std::string& s = *text;
@@ -118,6 +129,12 @@ bool PlayerData::questVariablesShared() {
 // ---- lifecycle ----
 
 void PlayerData::onCreated() {
+    factoryChanged_ = GameEvents::factoryChanged.subscribe([this] {
+        UpdateVariables();
+        UpdateMetrics();
+        UpdateVariables();
+        clearRunningMonth();
+    });
     engine::Ref<PlayerData> self = ref<PlayerData>();
     stateSection_ = engine::addStateSection("player", [self] {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -155,7 +172,7 @@ void PlayerData::onDestroyed() {
 void PlayerData::start() {
     if (!gameObject().getComponent<InstallReferrerTracker>())
         gameObject().addComponent<InstallReferrerTracker>();
-    if (G::O) accountSyncWanted_ = G::O->accountSyncRequested.AddListener([this] { UpdateServerData(); });
+    accountSyncWanted_ = GameEvents::accountSyncRequested.subscribe([this] { UpdateServerData(); });
 
     qdData = dictionaryDb().GetTableData<DictTypes::Quest_New>();
     maxQuest1 = maxQuest2 = maxQuest3 = 0;
@@ -182,7 +199,7 @@ void PlayerData::UpdateVariables() {
     level = readInt("level");
     exp = readInt("exp");
     energy = readInt("energy");
-    money = readInt64("money");
+    money = readMoney();
     keys = readInt("keys", true);
     steelPrice = readInt("steel_price");
     player_brand = readInt("player_brand");
@@ -372,21 +389,15 @@ void PlayerData::AddWorkshop(const std::shared_ptr<MetricsTypes::workshops>& wor
 
 void PlayerData::changeMoney(std::int64_t moneyValue, bool isIncome) {
     DataManager& m = metricsDb();
-    money = readInt64("money") + moneyValue;
+    money = addMoney(readMoney(), moneyValue);
     // Stored before the event goes out, so that a money change made while the event runs reads
     // this one and neither is lost.
     m.SetVariable("money", money);
     if (moneyValue > 0 && isIncome) {
         questEvent(-1, 0, 0, 0, moneyValue, 0, QuestEventType::Income);
-        monthProfit += moneyValue;
+        monthProfit = addMoney(monthProfit, moneyValue);
     }
-    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateData();
-    for (WorkshopGUI* window : world().findObjectsOfType<WorkshopGUI>()) {
-        if (window->gateID == 0)
-            window->UpdateUpgrades();
-        else if (window->gateID > 0)
-            window->UpdateUpgradesGate();
-    }
+    GameEvents::moneyChanged.invoke(&gameObject());
 }
 
 std::int64_t PlayerData::updateProfit(std::int64_t moneyValue) const {
@@ -404,7 +415,7 @@ std::int64_t PlayerData::updateProfit(std::int64_t moneyValue) const {
 void PlayerData::changeKeys(int keysValue) {
     keys = readInt("keys", true) + keysValue;
     metricsDb().SetVariable("keys", keys, true);
-    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateData();
+    GameEvents::keysChanged.invoke(&gameObject());
 }
 
 void PlayerData::changeExp(int expValue) {
@@ -419,59 +430,58 @@ void PlayerData::changeEnergy(int energyValue) {
 
 // ---- factory-scene start ----
 
-void PlayerData::FactorySceneStarted(FactoryManager* fmObject) {
-    engine::Ref<::FactoryManager> fm(fmObject);
-    factoryManager = fm;
+void PlayerData::FactorySceneStarted(engine::GameObject& floorObject) {
+    engine::Ref<engine::GameObject> floor(floorObject);
+    factoryFloor = floor;
     UpdateVariables();
-
-    if (restoreZones) {
-        restoreZones = false;
-        const auto zones = zonesData;
-        if (FactoryManager* f = fm.get())
-            for (const auto& zone : zones)
-                f->OpenZone(zone->zone_id);
-    }
 
     // A scene that starts again before the last one's steps ran replaces them.
     cancelInvoke("FactoryStartDelay");
     cancelInvoke("FactoryStartDelayAlways");
     cancelInvoke("IdleDelay");
     if (player_brand == 0)
-        invoke("FactoryStartDelay", 0.5, [this, fm] {
-            if (sceneStillServed(fm)) FactoryStartDelay();
+        invoke("FactoryStartDelay", 0.5, [this, floor] {
+            if (sceneStillServed(floor)) FactoryStartDelay();
         });
-    invoke("FactoryStartDelayAlways", 2.0, [this, fm] {
-        if (sceneStillServed(fm)) FactoryStartDelayAlways();
+    invoke("FactoryStartDelayAlways", 2.0, [this, floor] {
+        if (sceneStillServed(floor)) FactoryStartDelayAlways();
     });
 }
 
+std::vector<int> PlayerData::takeZonesToRestore() {
+    std::vector<int> zones;
+    if (!restoreZones) return zones;
+    restoreZones = false;
+    for (const auto& zone : zonesData)
+        zones.push_back(zone->zone_id);
+    return zones;
+}
+
 void PlayerData::FactoryStartDelay() {
-    FactoryManager* fm = factoryManager.get();
-    PopupGUI* popup = fm ? fm->popupGUI.get() : nullptr;
-    if (!popup) {
+    if (!GameEvents::popupManagerRuns()) {
         engine::logWarning("FactoryStartDelay: the factory scene has no popup manager");
         return;
     }
-    popup->ShowNewCompany();
+    GameEvents::popupRequested.invoke(&gameObject(), popup_request::NewCompany{});
 }
 
 void PlayerData::FactoryStartDelayAlways() {
     // Game-center sign-in is iOS only.
     refreshQuestEvents();
-    scheduleIdleDelay(factoryManager);
+    scheduleIdleDelay(factoryFloor);
 }
 
-void PlayerData::scheduleIdleDelay(engine::Ref<::FactoryManager> fm) {
-    invoke("IdleDelay", 2.0, [this, fm] {
-        if (sceneStillServed(fm)) IdleDelay();
+void PlayerData::scheduleIdleDelay(engine::Ref<engine::GameObject> floor) {
+    invoke("IdleDelay", 2.0, [this, floor] {
+        if (sceneStillServed(floor)) IdleDelay();
     });
 }
 
-bool PlayerData::sceneStillServed(const engine::Ref<::FactoryManager>& fm) const {
-    FactoryManager* f = fm.get();
-    if (!f || f->gameObject().pendingDestroy() || factoryManager.get() != f) return false;
+bool PlayerData::sceneStillServed(const engine::Ref<engine::GameObject>& floor) const {
+    engine::GameObject* f = floor.get();
+    if (!f || f->pendingDestroy() || factoryFloor.get() != f) return false;
     const engine::Scene* active = world().scenes().activeScene();
-    return active && f->gameObject().scene() == active;
+    return active && f->scene() == active;
 }
 
 void PlayerData::SetRect(engine::GameObject& rect, float left, float top, float right, float bottom) {

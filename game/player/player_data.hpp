@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/core/metrics_types.hpp"
-#include "game/core/notice.hpp"
 #include "game/core/vorn_behavior.hpp"
 #include "game/player/quest_events.hpp"
 #include "game/services/http_client.hpp"
@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-class FactoryManager;
 class DataManager;
 
 struct profitRecord {
@@ -68,18 +67,18 @@ public:
     engine::TemplateRef questPopup;
     engine::TemplateRef idlePopup;
     std::vector<profitRecord> profitRecords;
-    engine::Ref<::FactoryManager> factoryManager;
+    // The floor controller's object of the running factory scene.
+    engine::Ref<engine::GameObject> factoryFloor;
 
     // ---- loading and caches ----
-    // Virtual so that the registry reaches them without a link dependency on this library.
-    virtual void UpdateVariables();
-    virtual void UpdateMetrics();
+    void UpdateVariables();
+    void UpdateMetrics();
     void UpdateGatesData();
     void UpdateZonesData();
     void UpdateBuildingsData();
     void UpdateWorkshopsData();
     // Clears the running month's income (a factory switch loses it).
-    virtual void clearRunningMonth() { monthProfit = 0; }
+    void clearRunningMonth() { monthProfit = 0; }
 
     // ---- lookups in the caches, current factory only; the first match wins ----
     std::shared_ptr<MetricsTypes::buildings> GetBuilding(int uid) const;
@@ -108,7 +107,9 @@ public:
     void changeEnergy(int energyValue);
 
     // ---- factory-scene start ----
-    void FactorySceneStarted(FactoryManager* fmObject);
+    void FactorySceneStarted(engine::GameObject& floor);
+    // The zones a progress reset keeps, to be opened again on the floor once (empty otherwise).
+    std::vector<int> takeZonesToRestore();
     void FactoryStartDelay();
     void FactoryStartDelayAlways();
 
@@ -166,14 +167,15 @@ private:
     // Stores a registration's id into the factory that asked for it; the first id stays.
     void storeBackendId(std::int64_t value, int factory);
 
-    // Whether a delayed start step still serves the scene of `fm`.
-    bool sceneStillServed(const engine::Ref<::FactoryManager>& fm) const;
-    void scheduleIdleDelay(engine::Ref<::FactoryManager> fm);
+    // Whether a delayed start step still serves the scene of that floor.
+    bool sceneStillServed(const engine::Ref<engine::GameObject>& floor) const;
+    void scheduleIdleDelay(engine::Ref<engine::GameObject> floor);
 
     int stateSection_ = 0;
+    engine::Subscription factoryChanged_;
     // Factories with a registration on its way: one at a time each.
     std::shared_ptr<std::set<int>> registering_ = std::make_shared<std::set<int>>();
-    Notice<>::Subscription accountSyncWanted_;
+    engine::Subscription accountSyncWanted_;
 };
 
 // The active scene's name, empty when none.
@@ -184,6 +186,13 @@ bool isTransitionScene();
 // A stored number truncated toward zero, kept inside the int range (NaN gives 0).
 int variableInt(double number);
 std::int64_t variableInt64(double number);
+
+// The largest money value: the player database keeps money as a double, which holds every whole
+// number up to 2^53 exactly. Money, prices and refunds stay within plus or minus this.
+inline constexpr std::int64_t kMaxMoney = std::int64_t{1} << 53;
+// A money value, or a sum of two, saturated at plus or minus kMaxMoney.
+std::int64_t clampMoney(std::int64_t value);
+std::int64_t addMoney(std::int64_t a, std::int64_t b);
 // A decimal integer text (surrounding blanks and a sign allowed); none when it is not one.
 std::optional<std::int64_t> parseDecimal(const std::optional<std::string>& text);
 

@@ -4,10 +4,9 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform_kind.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
-#include "game/gui/idle_bonus_controller.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/services/install_referrer_tracker.hpp"
@@ -202,28 +201,15 @@ void PlayerData::IdleDelay() {
     if (syncDiff < 60) return;
     // Only the popup manager of the factory scene being played opens the offer; otherwise it
     // waits for the next factory scene start.
-    PopupGUI* popup = G::O ? G::O->popupGUI.get() : nullptr;
-    const engine::Scene* active = world().scenes().activeScene();
-    if (!popup || popup->gameObject().pendingDestroy() || !active || popup->gameObject().scene() != active ||
-        !sceneStillServed(factoryManager)) {
+    if (!GameEvents::popupManagerRuns() || !sceneStillServed(factoryFloor)) {
         engine::logInfo("IdleDelay: no popup manager in the factory scene; the offer waits");
         return;
     }
-    engine::GameObject* layout = popup->layoutCenter.get();
-    if (!layout || idlePopup.name.empty()) {
+    if (idlePopup.name.empty()) {
         engine::logWarning("IdleDelay: no popup layout or welcome-back template; the offer waits");
         return;
     }
-    engine::GameObject& object = world().instantiate(idlePopup, layout);
-    object.transform().localPosition = glm::vec3(0.0f);
-    object.transform().localScale = glm::vec3(1.0f);
-    if (IdleBonusController* bonus = object.getComponentInChildren<IdleBonusController>(true)) {
-        bonus->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
-        bonus->popupGUI = popup;
-        bonus->Init(syncDiff);
-    } else {
-        engine::logError("The welcome-back template \"{}\" has no IdleBonusController", idlePopup.name);
-    }
+    GameEvents::popupRequested.invoke(&gameObject(), popup_request::IdleBonus{syncDiff});
     syncDiff = 0;
 }
 

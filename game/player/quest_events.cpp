@@ -1,13 +1,10 @@
 // The progress event of PlayerData and the counters that feed the quests.
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/core/simple_audio_manager.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
-#include "game/gui/quests_window.hpp"
-#include "game/gui/stats_window.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
@@ -68,10 +65,6 @@ std::shared_ptr<DictTypes::Car_Parts> lastCarPart(int stage, int car) {
 
 std::string carPartName(int rowId) {
     return l10n().GetText<L10nTypes::Car_Parts>(rowId);
-}
-
-PopupGUI* livePopupGUI() {
-    return G::O ? G::O->popupGUI.get() : nullptr;
 }
 
 int& notifyCounter(PlayerData& p, int place) {
@@ -138,8 +131,7 @@ void PlayerData::firstItemNewspaper(int stageValue, int bodyType, int suspension
     newspaperStages[stageValue] = 1;
     metricsDb().SetVariable("newspaper_stage" + std::to_string(stageValue), 1);
 
-    PopupGUI* popup = livePopupGUI();
-    if (!popup || player_brand <= 0) return;
+    if (!GameEvents::popupManagerRuns() || player_brand <= 0) return;
 
     const int car = engineType > 0 ? engineType : suspensionType > 0 ? suspensionType : bodyType;
     const auto part = lastCarPart(stageValue, car);
@@ -157,7 +149,8 @@ void PlayerData::firstItemNewspaper(int stageValue, int bodyType, int suspension
     } else if (part) {
         text = carPartName(part->id);
     }
-    popup->ShowNewspaper(4, 0, brandName(brand), text, brand);
+    GameEvents::newspaperRequested.invoke(&gameObject(),
+                                          NewspaperRequest{4, 0, brandName(brand), text, brand});
 }
 
 void PlayerData::firstCarNewspaper(int carID) {
@@ -168,12 +161,12 @@ void PlayerData::firstCarNewspaper(int carID) {
     newspaperStages[10] = 1;
     metricsDb().SetVariable("newspaper_stage10", 1);
 
-    PopupGUI* popup = livePopupGUI();
-    if (!popup) return;
+    if (!GameEvents::popupManagerRuns()) return;
     const auto part = lastCarPart(10, carID);
     const int brand = yearBrandOfPlayer();
     const std::string carName = part ? carPartName(part->id) : std::string();
-    popup->ShowNewspaper(5, 0, brandName(brand), carName, 0);
+    GameEvents::newspaperRequested.invoke(&gameObject(),
+                                          NewspaperRequest{5, 0, brandName(brand), carName, 0});
 }
 
 void PlayerData::questEventNew(int stageValue, int bodyType, int suspensionType, int engineType,
@@ -204,7 +197,7 @@ void PlayerData::questEventNew(int stageValue, int bodyType, int suspensionType,
                                           ? std::max(progress, numberValue)
                                           : progress + numberValue;
             m.SetVariable(vars.progressVariable, std::min<std::int64_t>(next, quest->target_number), shared);
-            updatedWithWindowOpen = !world().findObjectsOfType<NewQuestsWindow>().empty();
+            updatedWithWindowOpen = GameEvents::isWindowOpen(WindowRole::NewQuests);
             refreshOpenQuestWindowsNew();
             updateHudQuestStatus();
         }
@@ -214,7 +207,7 @@ void PlayerData::questEventNew(int stageValue, int bodyType, int suspensionType,
     if (counter >= quest->sort_id || updatedWithWindowOpen) return;
     const std::int64_t target = quest->type == QuestEventType::ChallengeWon ? 1 : quest->target_number;
     if (readInt64(vars.progressVariable, shared) < target) return;
-    if (!livePopupGUI() || !world().findObjectsOfType<NewQuestsWindow>().empty()) return;
+    if (!GameEvents::popupManagerRuns() || GameEvents::isWindowOpen(WindowRole::NewQuests)) return;
     if (SimpleAudioManager* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot("QuestCompleted");
     counter = quest->sort_id;
     if (questNewType == 1 && quest->sort_id == 1 && readInt("tutorial_step3", shared) == 0)
@@ -244,46 +237,16 @@ void PlayerData::legacyQuestChain(int stageValue, int bodyType, int suspensionTy
         const std::int64_t progress = readInt64("active_quest_progress");
         m.SetVariable("active_quest_progress",
                       std::min<std::int64_t>(progress + numberValue, quest->target_number));
-        for (QuestsWindow* window : world().findObjectsOfType<QuestsWindow>()) {
-            if (window->isPopup) detailPopupOpen = true;
-            if (window->isNewQuest)
-                window->ShowPopupNew(window->newQuestType);
-            else if (window->isPopup)
-                window->ShowPopup(false);
-            else
-                window->RenderQuestsBlock();
-        }
+        detailPopupOpen = GameEvents::isWindowOpen(WindowRole::QuestDetail);
+        GameEvents::legacyQuestsChanged.invoke(&gameObject());
         updateHudQuestStatus();
     }
     if (detailPopupOpen) return;
 
     if (readInt64("active_quest_progress") < quest->target_number) return;
-    PopupGUI* popup = livePopupGUI();
-    if (!popup) return;
-    for (QuestsWindow* window : world().findObjectsOfType<QuestsWindow>())
-        if (window->isPopup) return;
-    engine::GameObject* layout = popup->layoutCenter.get();
-    if (!layout || questPopup.name.empty()) {
-        engine::logWarning("The completed quest {} cannot pop up: no quest popup template or layout",
-                           questId);
-        return;
-    }
-    engine::GameObject& object = world().instantiate(questPopup, layout);
-    object.transform().localPosition = glm::vec3(0.0f);
-    object.transform().localScale = glm::vec3(1.0f);
-    QuestsWindow* window = object.getComponentInChildren<QuestsWindow>(true);
-    if (!window) {
-        engine::logError("The quest popup template \"{}\" has no QuestsWindow", questPopup.name);
-        world().destroy(object);
-        return;
-    }
-    window->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
-    window->popupGUI = popup;
-    window->QuestID = quest->id;
-    window->QuestNumber = quest->sort_id;
-    window->QuestPlace = quest->place;
-    window->questMainWindow = nullptr;
-    window->ShowPopup(true);
+    if (!GameEvents::popupManagerRuns() || GameEvents::isWindowOpen(WindowRole::QuestDetail)) return;
+    GameEvents::popupRequested.invoke(
+        &gameObject(), popup_request::LegacyQuestCompleted{quest->id, quest->sort_id, quest->place});
 }
 
 void PlayerData::yearlyCarCount(int bodyType) {
@@ -310,8 +273,7 @@ void PlayerData::yearlyCarCount(int bodyType) {
         }
         m.UpdateRowData(row);
     }
-    for (StatsWindow* window : world().findObjectsOfType<StatsWindow>())
-        window->UpdateData();
+    GameEvents::statisticsChanged.invoke(&gameObject());
 }
 
 void PlayerData::runningChallenge(int stageValue, std::int64_t numberValue, int typeValue) {
@@ -383,17 +345,17 @@ void PlayerData::runningChallenge(int stageValue, std::int64_t numberValue, int 
         else
             engine::logWarning("Challenge {} won without a calendar to record it", challengeId);
     });
-    if (PopupGUI* popup = livePopupGUI())
-        popup->ShowNewspaper(19, 0, brandName(player_brand), std::string(), 0);
+    if (GameEvents::popupManagerRuns())
+        GameEvents::newspaperRequested.invoke(
+            &gameObject(), NewspaperRequest{19, 0, brandName(player_brand), std::string(), 0});
 }
 
 void PlayerData::refreshOpenQuestWindowsNew() {
-    for (NewQuestsWindow* window : world().findObjectsOfType<NewQuestsWindow>())
-        window->RenderQuestsBlocks();
+    GameEvents::newQuestsChanged.invoke(&gameObject());
 }
 
 void PlayerData::updateHudQuestStatus() {
-    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateQuestStatus();
+    GameEvents::questStatusChanged.invoke(&gameObject());
 }
 
 // ---- challenge quests ----

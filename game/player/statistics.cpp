@@ -4,10 +4,9 @@
 #include "engine/platform/random.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
@@ -198,7 +197,7 @@ void Kronos::DetectPrizes() {
         prize->year = currentYear - 1;
         prize->factory = factory;
         metrics.AddRowData(prize);
-        if (MainGUI* hud = mainGUI.get()) SafeSetActive(hud->exclBullet.get(), true, "exclBullet");
+        GameEvents::hudMarkChanged.invoke(&gameObject(), HudMark::Prize, true);
     };
     if (marketPlace == 1 && total > 0) addPrize(2, 1);
     if (led > 0) addPrize(1, led);
@@ -220,7 +219,7 @@ void Kronos::showResultsNewspaper() {
     engine::logInfo("prevYearProfit: {}", prevYear);
     engine::logInfo("npType: {}", id);
     if (brand <= 0) return;
-    if (PopupGUI* popup = G::O ? G::O->popupGUI.get() : nullptr)
-        popup->ShowNewspaper(2, id, brandName(brand), std::to_string(thisYear), 0);
+    GameEvents::newspaperRequested.invoke(
+        &gameObject(), NewspaperRequest{2, id, brandName(brand), std::to_string(thisYear), 0});
     // The leaderboard "Top_year_income" exists on iOS only.
 }

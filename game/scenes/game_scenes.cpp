@@ -78,8 +78,8 @@ void showRewardedVideoForTheFloor(std::function<void(int status)> listener) {
         listener(FactoryManager::RewardVideoClosed);
         return;
     }
-    auto subscription = std::make_shared<AdsAgent::AdsEvent::Subscription>();
-    *subscription = ads->OnAdsEvent.AddListener([listener, subscription](AdsAgent::AdsStatus status) {
+    auto subscription = std::make_shared<engine::Subscription>();
+    *subscription = ads->OnAdsEvent.subscribe([listener, subscription](AdsAgent::AdsStatus status) {
         switch (status) {
         case AdsAgent::AdsStatus::InterstitialShowed:
             listener(FactoryManager::InterstitialShowed);
@@ -119,6 +119,7 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     metrics.enableDataCaching = true;
     metrics.dataVariablesDeclaration = declaredVariables();
     metrics.filePath = fs::path(engine::Paths::persistentDataPath()) / "metrics.bytes";
+    metrics.exclusiveAccess = true;
     go.addComponent<DataManagerHost>(DataManagerHost::Role::Metrics, metrics);
 
     auto& l10n = go.addComponent<LocalizationManager>();

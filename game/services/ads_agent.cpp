@@ -4,6 +4,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/platform_kind.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 
 #include <cmath>
@@ -226,7 +227,7 @@ void AdsAgent::subscribeRewarded() {
         a->waitForRewardAfterClose.stop();
         a->FinishRewardedShow();
         a->LoadRewarded();
-        a->OnAdsEvent.Invoke(AdsStatus::RewardVideoClosed);
+        a->OnAdsEvent.invoke(AdsStatus::RewardVideoClosed);
     };
     n.loadFailed = [self](const std::string& error) {
         AdsAgent* a = self.get();
@@ -252,7 +253,7 @@ void AdsAgent::subscribeInterstitial() {
     n.displayed = [showing](const std::optional<engine::AdInfo>&) {
         if (AdsAgent* a = showing()) {
             a->playTimeSinceAd = 0.0f;
-            a->OnAdsEvent.Invoke(AdsStatus::InterstitialShowed);
+            a->OnAdsEvent.invoke(AdsStatus::InterstitialShowed);
         }
     };
     n.closed = [showing](const std::optional<engine::AdInfo>&) {
@@ -293,7 +294,7 @@ engine::SecondaryAdNetwork::Notices AdsAgent::secondaryNotices() {
     n.interstitialShown = [interstitial] {
         if (AdsAgent* a = interstitial()) {
             a->playTimeSinceAd = 0.0f;
-            a->OnAdsEvent.Invoke(AdsStatus::InterstitialShowed);
+            a->OnAdsEvent.invoke(AdsStatus::InterstitialShowed);
         }
     };
     n.interstitialClosed = [interstitial] {
@@ -344,7 +345,7 @@ bool AdsAgent::IsRewardedVideoAvailable() const {
 
 void AdsAgent::ShowRewardedVideo() {
     if (!setUp_) {
-        OnAdsEvent.Invoke(AdsStatus::RewardVideoClosed);
+        OnAdsEvent.invoke(AdsStatus::RewardVideoClosed);
         return;
     }
     if (adShowing()) return;
@@ -358,7 +359,7 @@ void AdsAgent::ShowRewardedVideo() {
         return;
     }
     if (TryShowSecondary(AdType::Rewarded, 0.0)) return;
-    OnAdsEvent.Invoke(AdsStatus::RewardVideoClosed);
+    OnAdsEvent.invoke(AdsStatus::RewardVideoClosed);
 }
 
 bool AdsAgent::TryShowSecondary(AdType type, double primaryRevenue) {
@@ -381,7 +382,7 @@ bool AdsAgent::TryShowSecondary(AdType type, double primaryRevenue) {
 void AdsAgent::GrantReward() {
     if (rewardGranted) return;
     rewardGranted = true;
-    OnAdsEvent.Invoke(AdsStatus::RewardVideoFinished);
+    OnAdsEvent.invoke(AdsStatus::RewardVideoFinished);
 }
 
 void AdsAgent::FinishRewardedShow() {
@@ -392,7 +393,7 @@ void AdsAgent::FinishRewardedShow() {
 
 void AdsAgent::CloseRewardedWithoutReward() {
     FinishRewardedShow();
-    OnAdsEvent.Invoke(AdsStatus::RewardVideoClosed);
+    OnAdsEvent.invoke(AdsStatus::RewardVideoClosed);
 }
 
 engine::Routine AdsAgent::WaitForRewardAfterClose() {
@@ -413,7 +414,7 @@ void AdsAgent::RecordRevenue(double revenue) {
         income = 0.0;
     }
     metrics->SetVariable("ads_income", income + revenue, true);
-    G::O->accountSyncRequested.Invoke();
+    GameEvents::accountSyncRequested.invoke();
 }
 
 void AdsAgent::update() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/platform/ad_networks.hpp"
 #include "engine/platform/main_thread_queue.hpp"
-#include "game/core/notice.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 #include <functional>
@@ -28,7 +28,7 @@ public:
 
     enum class AdProvider { None = 0, Primary = 1, Secondary = 2 };
     enum class AdsStatus { InterstitialShowed = 0, RewardVideoFinished = 1, RewardVideoClosed = 2 };
-    using AdsEvent = Notice<AdsStatus>;
+    using AdsEvent = engine::Event<AdsStatus>;
 
     std::string androidAppKey;
     std::string androidInterstitialAdUnitId;

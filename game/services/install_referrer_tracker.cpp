@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform_kind.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 
 #include <cmath>
@@ -188,7 +189,7 @@ void InstallReferrerTracker::SaveSource(std::string source) {
     m->SetVariable(SourceVariable, source, true);
     m->SetVariable(ResolvedVariable, 1, true);
     engine::logInfo("[InstallReferrer] Traffic source resolved: {}", source);
-    if (m->GetVariable("id").number >= 1) G::O->accountSyncRequested.Invoke();
+    if (m->GetVariable("id").number >= 1) GameEvents::accountSyncRequested.invoke();
 }
 
 // ---- parsing ----

@@ -30,9 +30,9 @@ public:
     // The listener given to the store's client: it keeps the hand-off alive, never the tracker.
     class ReferrerStateListener : public engine::InstallReferrerStateListener {
     public:
-        ReferrerStateListener(std::shared_ptr<Callback> owner,
-                              std::weak_ptr<engine::InstallReferrerClient> client)
-            : owner(std::move(owner)), client(std::move(client)) {}
+        ReferrerStateListener(std::shared_ptr<Callback> callback,
+                              std::weak_ptr<engine::InstallReferrerClient> store)
+            : owner(std::move(callback)), client(std::move(store)) {}
         std::shared_ptr<Callback> owner;
         std::weak_ptr<engine::InstallReferrerClient> client;
 

@@ -5,6 +5,8 @@
 // final assembly) cover 3 x 3 cells around their own, with their points on the block's edges
 // (z = -15, +15). An elevator is a bridge along Z over 5 cells (the double one 7): it stands on the
 // middle cell, claims the two end cells, and leaves the cells between free for a line passing under.
+// Each kind's template is then turned to kBuildingTemplateYaw, so a new building carries its items
+// down the floor (-Z).
 #include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -475,43 +477,33 @@ const std::vector<KindEntry>& kinds() {
         {BT::WorkshopMotorPress, "WorkShops/Workshop_motor_press", buildMotorPress},
         {BT::WorkshopMotorAndSuspension, "WorkShops/Workshop_suspensionandmotor", buildMotorAndSuspension},
         {BT::WorkshopBodyAndMotor, "WorkShops/Workshop_bodyandmotor", buildBodyAndMotor},
-        {BT::WorkshopBodyAndMotorPillar,
-         "WorkShops/Submodule_bodyandmotor",
+        {BT::WorkshopBodyAndMotorPillar, "WorkShops/Submodule_bodyandmotor",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopBodyAndMotorPillar, {4, 8, 8}, 9);
          }},
         {BT::WorkshopFinalAssembly, "WorkShops/Workshop_final_assembly", buildFinalAssembly},
         {BT::Elevator, "Elevator", [](GameObject& r) { buildElevator(r, BT::Elevator, "Elevator", 5); }},
         {BT::CrossX3, "CrossX3", buildCrossX3},
-        {BT::ElevatorX2,
-         "ElevatorX2",
+        {BT::ElevatorX2, "ElevatorX2",
          [](GameObject& r) { buildElevator(r, BT::ElevatorX2, "ElevatorX2", 7); }},
-        {BT::WorkshopSeatManufacturing,
-         "WorkShops/Workshop_SeatManufacturing",
-         buildSeatManufacturing},
+        {BT::WorkshopSeatManufacturing, "WorkShops/Workshop_SeatManufacturing", buildSeatManufacturing},
         {BT::WorkshopScanner, "WorkShops/Workshop_Scanner", buildScanner},
         {BT::WorkshopSeatInstallation, "WorkShops/Workshop_seatInstalling", buildSeatInstallation},
-        {BT::WorkshopSeatInstallationPillar,
-         "WorkShops/Submodule_seatInstalling",
+        {BT::WorkshopSeatInstallationPillar, "WorkShops/Submodule_seatInstalling",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopSeatInstallationPillar, {9, 102, 90}, 12);
          }},
-        {BT::WorkshopMotorAndSuspensionMotorSide,
-         "WorkShops/Submodule_suspensionandmotor",
+        {BT::WorkshopMotorAndSuspensionMotorSide, "WorkShops/Submodule_suspensionandmotor",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopMotorAndSuspensionMotorSide, {7, 7, 7}, 7);
          }},
         {BT::WorkshopDashboard, "WorkShops/Workshop_dashboard", buildDashboard},
-        {BT::WorkshopDashboardPillar,
-         "WorkShops/Submodule_dashboard",
+        {BT::WorkshopDashboardPillar, "WorkShops/Submodule_dashboard",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopDashboardPillar, {0, 101, 103}, 14);
          }},
-        {BT::WorkshopDashboardInstalling,
-         "WorkShops/Workshop_dashboardinstalling",
-         buildDashboardInstalling},
-        {BT::WorkshopDashboardInstallingPillar,
-         "WorkShops/Submodule_dashboardinstalling",
+        {BT::WorkshopDashboardInstalling, "WorkShops/Workshop_dashboardinstalling", buildDashboardInstalling},
+        {BT::WorkshopDashboardInstallingPillar, "WorkShops/Submodule_dashboardinstalling",
          [](GameObject& r) {
              buildLoneSubmodule(r, BT::WorkshopDashboardInstallingPillar, {90, 104, 104}, 15);
          }},
@@ -525,7 +517,10 @@ namespace tpl {
 
 void registerBuildingTemplates(engine::World& world, std::vector<std::string>& names) {
     for (const auto& k : kinds()) {
-        world.registerTemplate(k.name, k.build);
+        world.registerTemplate(k.name, [build = k.build](GameObject& root) {
+            build(root);
+            root.transform().setEulerAngles({0.0f, kBuildingTemplateYaw, 0.0f});
+        });
         names.push_back(k.name);
     }
     // The fixed entrance buildings, one per gate id ("Entrance" is the first).

@@ -11,6 +11,10 @@ class World;
 // the layout use), the items and their parts, the floor pieces, markers and labels.
 void registerGameTemplates(engine::World& world);
 
+// The yaw a building kind's template is created with: down the floor, the way the default line runs,
+// so that a bought building fits that line unturned. The layout and the floor's rules set their own.
+inline constexpr float kBuildingTemplateYaw = 180.0f;
+
 // The template of a building kind (BeltHandler.BeltType 0..26); "" for an unknown kind.
 std::string buildingTemplateName(int beltType);
 

@@ -26,9 +26,8 @@ struct Request {
 };
 
 struct Reply {
-    Reply(int status = 200, std::string body = R"({"result":1})", std::string location = {},
-          bool hold = false)
-        : status(status), body(std::move(body)), location(std::move(location)), hold(hold) {}
+    Reply(int code = 200, std::string text = R"({"result":1})", std::string redirect = {}, bool held = false)
+        : status(code), body(std::move(text)), location(std::move(redirect)), hold(held) {}
     int status;
     std::string body;
     std::string location; // for a redirect

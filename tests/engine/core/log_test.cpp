@@ -22,7 +22,8 @@ TEST(Log, CaptureSeesLinesWhileAlive) {
 
 TEST(StateReport, SectionsInOrderAndAThrowingOneReportsItsError) {
     int a = addStateSection("money", [] { return nlohmann::ordered_json(100); });
-    int b = addStateSection("broken", []() -> nlohmann::ordered_json { throw std::runtime_error("no data"); });
+    int b =
+        addStateSection("broken", []() -> nlohmann::ordered_json { throw std::runtime_error("no data"); });
     auto state = collectState();
     EXPECT_EQ(state["money"], 100);
     EXPECT_EQ(state["broken"]["error"], "no data");

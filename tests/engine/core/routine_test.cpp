@@ -58,7 +58,8 @@ struct RoutineTest : ::testing::Test {
     World world;
     Owner& owner = world.createObject("owner").addComponent<Owner>();
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) world.tick();
+        for (int i = 0; i < n; ++i)
+            world.tick();
     }
 };
 

@@ -22,8 +22,10 @@ struct SceneTest : ::testing::Test {
     World world;
     void SetUp() override {
         Marker::created = Marker::destroyed = 0;
-        world.scenes().registerScene("A", [this](Scene&) { world.createObject("inA").addComponent<Marker>(); });
-        world.scenes().registerScene("B", [this](Scene&) { world.createObject("inB").addComponent<Marker>(); });
+        world.scenes().registerScene("A",
+                                     [this](Scene&) { world.createObject("inA").addComponent<Marker>(); });
+        world.scenes().registerScene("B",
+                                     [this](Scene&) { world.createObject("inB").addComponent<Marker>(); });
     }
 };
 
@@ -60,7 +62,8 @@ TEST_F(SceneTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     world.scenes().onSceneLoaded([&](Scene& s, LoadMode) { loaded.push_back(s.name()); });
     auto op = world.scenes().loadSceneAsync("A");
     op->allowSceneActivation = false;
-    for (int i = 0; i < 10; ++i) world.tick();
+    for (int i = 0; i < 10; ++i)
+        world.tick();
     EXPECT_FLOAT_EQ(op->progress, 0.9f);
     EXPECT_FALSE(op->isDone);
     EXPECT_TRUE(loaded.empty());

@@ -69,8 +69,8 @@ TEST_F(WorldTest, TickRunsHooksInDocumentedOrder) {
     gEvents.clear();
     world.destroy(a);
     world.tick();
-    std::vector<std::string> expected{"input",     "a:start",   "a:update",  "routine",      "delayed",
-                                      "a:late",    "triggers",  "a:disable", "a:destroyed", "end"};
+    std::vector<std::string> expected{"input",  "a:start",  "a:update",  "routine",     "delayed",
+                                      "a:late", "triggers", "a:disable", "a:destroyed", "end"};
     EXPECT_EQ(gEvents, expected);
 }
 
@@ -117,7 +117,7 @@ TEST_F(WorldTest, HandlesReadNullAfterDeferredDestroy) {
     Ref<GameObject> ro = o.ref();
     Ref<Counter> rc = c.ref<Counter>();
     world.destroy(o);
-    EXPECT_TRUE(ro); // destroy is deferred to the end of the tick
+    EXPECT_TRUE(ro);                     // destroy is deferred to the end of the tick
     EXPECT_EQ(world.find("o"), nullptr); // but lookups skip it already
     world.tick();
     EXPECT_FALSE(ro);
@@ -130,7 +130,8 @@ TEST_F(WorldTest, DestroyAfterDelay) {
     auto& o = world.createObject("o");
     Ref<GameObject> r = o.ref();
     world.destroy(o, 0.5);
-    for (int i = 0; i < 29; ++i) world.tick();
+    for (int i = 0; i < 29; ++i)
+        world.tick();
     EXPECT_TRUE(r);
     world.tick();
     EXPECT_FALSE(r);
@@ -171,6 +172,30 @@ TEST_F(WorldTest, ThrowingHookIsLoggedWithObjectNameAndTickGoesOn) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "boom"));
 }
 
+TEST_F(WorldTest, AFatalErrorEndsTheTickAndReachesItsCaller) {
+    // As at the game's start: a first-frame hook loads a scene whose object cannot be created.
+    struct CannotGoOn : Component {
+        void onCreated() override { throw FatalError("no way on"); }
+    };
+    struct Loader : Component {
+        void start() override { world().scenes().loadScene("Next"); }
+    };
+    world.scenes().registerScene("Next", [this](Scene&) {
+        world.createObject("first").addComponent<CannotGoOn>();
+        world.createObject("after").addComponent<Recorder>();
+    });
+    world.createObject("loader").addComponent<Loader>();
+    auto& counter = world.createObject("counter").addComponent<Counter>();
+    try {
+        world.tick();
+        ADD_FAILURE() << "the tick went on";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), "no way on");
+    }
+    EXPECT_EQ(counter.updates, 0);
+    EXPECT_TRUE(gEvents.empty()); // nothing after it was created
+}
+
 TEST_F(WorldTest, ThrowingDelayedCallEndsOnlyThatCall) {
     LogCapture log;
     auto& c = world.createObject("o").addComponent<Counter>();
@@ -188,12 +213,14 @@ TEST_F(WorldTest, DelayedCallsByNameRepeatAndCancel) {
     c.invoke("once", 0.1, [&] { ++once; });
     c.invokeRepeating("rep", 0.0, 0.5, [&] { ++rep; });
     EXPECT_TRUE(c.isInvoking("rep"));
-    for (int i = 0; i < 60; ++i) world.tick(); // one second
+    for (int i = 0; i < 60; ++i)
+        world.tick(); // one second
     EXPECT_EQ(once, 1);
     EXPECT_EQ(rep, 3); // at 0, 0.5 and 1.0
     c.cancelInvoke("rep");
     EXPECT_FALSE(c.isInvoking("rep"));
-    for (int i = 0; i < 60; ++i) world.tick();
+    for (int i = 0; i < 60; ++i)
+        world.tick();
     EXPECT_EQ(rep, 3);
 }
 
@@ -203,7 +230,8 @@ TEST_F(WorldTest, DelayedCallsDieWithTheirComponent) {
     int ran = 0;
     c.invoke("later", 0.5, [&] { ++ran; });
     world.destroy(o);
-    for (int i = 0; i < 60; ++i) world.tick();
+    for (int i = 0; i < 60; ++i)
+        world.tick();
     EXPECT_EQ(ran, 0);
 }
 
@@ -363,9 +391,9 @@ TEST_F(WorldTest, StartWaitsForActivationAndKeepsCreationOrder) {
     world.createObject("d").addComponent<Recorder>();
     gEvents.clear();
     world.tick();
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"a:start", "c:start", "d:start", "a:update", "b:update",
-                                                 "c:update", "d:update", "a:late", "b:late", "c:late",
-                                                 "d:late"}));
+    EXPECT_EQ(gEvents,
+              (std::vector<std::string>{"a:start", "c:start", "d:start", "a:update", "b:update", "c:update",
+                                        "d:update", "a:late", "b:late", "c:late", "d:late"}));
 }
 
 TEST_F(WorldTest, ComponentsGoneBeforeTheirFirstTickNeverRun) {

@@ -19,7 +19,8 @@ TEST(Angles, PositiveYawTurnsForwardTowardRight) {
 }
 
 TEST(Angles, EulerRoundTripsInZeroTo360) {
-    const glm::vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {0, 270, 0}, {30, 45, 10}, {350, 200, 5}, {0, 359.5f, 0}};
+    const glm::vec3 cases[] = {{0, 0, 0},    {0, 90, 0},    {0, 270, 0},
+                               {30, 45, 10}, {350, 200, 5}, {0, 359.5f, 0}};
     for (auto e : cases) {
         glm::vec3 back = eulerFromQuat(quatFromEuler(e));
         expectVec(back, e, 1e-2f);

@@ -62,6 +62,25 @@ TEST_F(TriggerTest, EnterOnceWhileInsideAndAgainAfterLeaving) {
     EXPECT_EQ(log(car), (Names{"zone", "zone"}));
 }
 
+TEST_F(TriggerTest, APairAtRestKeepsTouchingUntilItParts) {
+    GameObject& zone = object("zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject& car = object("car", {0, 0, 0}, {2, 2, 2}, false);
+    for (int i = 0; i < 5; ++i)
+        world.tick();
+    EXPECT_EQ(log(zone), Names{"car"});
+    car.transform().setPosition({0, 0, 0.5f}); // moves, still inside
+    world.tick();
+    zone.transform().setPosition({0, 0, 0.2f});
+    world.tick();
+    EXPECT_EQ(log(zone), Names{"car"});
+    // Turned solid while resting, then a trigger again: the pair meets anew.
+    zone.getComponent<BoxCollider>()->isTrigger = false;
+    world.tick();
+    zone.getComponent<BoxCollider>()->isTrigger = true;
+    world.tick();
+    EXPECT_EQ(log(zone), (Names{"car", "car"}));
+}
+
 TEST_F(TriggerTest, SolidBoxesAndBoxesOfOneObjectNeverTrigger) {
     GameObject& a = object("a", {0, 0, 0}, {4, 4, 4}, false);
     GameObject& b = object("b", {1, 0, 0}, {4, 4, 4}, false);

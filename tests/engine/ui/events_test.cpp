@@ -2,6 +2,9 @@
 
 #include "engine/input/touch_camera_controller.hpp"
 
+#include <functional>
+#include <string>
+
 using namespace engine;
 
 namespace {
@@ -87,29 +90,29 @@ TEST_F(UiFixture, DragPastTheThresholdCancelsTheClickAndScrollsTheViewBehind) {
     tick();
     RectTransform& content = *sv.scroll.content;
     EXPECT_NEAR(content.height(), 2400, 1e-3);
-    const float startY = content.anchoredPosition.y;
+    const float startY = content.anchoredPosition().y;
 
     // 8 px of travel stays a tap.
     drag(px(720, 1280), px(720, 1280) + glm::vec2(0, -8), 2);
     EXPECT_EQ(clicks[1], 1);
-    EXPECT_NEAR(content.anchoredPosition.y, startY, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, startY, 1e-3);
 
     // A drag up by 200 px (400 units) moves the content up and clicks nothing.
     drag(px(720, 1280), px(720, 1280) + glm::vec2(0, -200), 8);
     EXPECT_EQ(clicks[1], 1);
     EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 1), 1);
-    EXPECT_GT(content.anchoredPosition.y, startY + 300);
+    EXPECT_GT(content.anchoredPosition().y, startY + 300);
     // The row let go when the drag took over.
     EXPECT_EQ(ups.back(), "row1");
 
     // Clamped: dragging far down stops at the top.
     sv.scroll.inertia = false;
     drag(px(720, 1000), px(720, 1000) + glm::vec2(0, 1000), 4);
-    EXPECT_NEAR(content.anchoredPosition.y, startY, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, startY, 1e-3);
     EXPECT_NEAR(sv.scroll.verticalNormalizedPosition(), 1.0f, 1e-4);
     // And far up stops with the content's bottom at the view's bottom.
     drag(px(720, 800), px(720, 800) + glm::vec2(0, -3000), 4);
-    EXPECT_NEAR(content.anchoredPosition.y, startY + 1400, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, startY + 1400, 1e-3);
     EXPECT_NEAR(sv.scroll.verticalNormalizedPosition(), 0.0f, 1e-4);
 }
 
@@ -120,14 +123,14 @@ TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     ui::panel(sv.content, "Tall").preferred(-1, 1500);
     tick();
     RectTransform& content = *sv.scroll.content;
-    const float top = content.anchoredPosition.y;
+    const float top = content.anchoredPosition().y;
     input().pointerMove(px(720, 1280).x, px(720, 1280).y);
     input().wheel(-1); // toward the user: further down the page
     tick();
-    EXPECT_NEAR(content.anchoredPosition.y, top + 46, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, top + 46, 1e-3);
     input().wheel(5);
     tick();
-    EXPECT_NEAR(content.anchoredPosition.y, top, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().y, top, 1e-3);
 
     // Content swap: a new page shows from its top with no leftover motion.
     sv.scroll.setVelocity({0, 500});
@@ -137,7 +140,37 @@ TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     EXPECT_EQ(sv.scroll.velocity(), glm::vec2(0));
     sv.scroll.setVerticalNormalizedPosition(1);
     tick();
-    EXPECT_NEAR(page.rect().anchoredPosition.y, 0, 1e-3);
+    EXPECT_NEAR(page.rect().anchoredPosition().y, 0, 1e-3);
+}
+
+TEST_F(UiFixture, AWheelOverTheUiIsTheUisAndNeverAlsoZoomsTheFloorCamera) {
+    auto& cam = world.createObject("Camera").addComponent<TouchCameraController>();
+    cam.setViewHeight(100);
+    auto sv = ui::scrollView(*root, "Scroll");
+    sv.view.size(1000, 1000).pos(0, 300);
+    ui::panel(sv.content, "Tall").preferred(-1, 3000);
+    ui::image(*root, "Panel", "").size(400, 200).pos(0, -500);
+    tick();
+    RectTransform& content = *sv.scroll.content;
+    const float top = content.anchoredPosition().y;
+    struct Case {
+        const char* where;
+        glm::vec2 at;
+        float scrolled; // canvas units, with the default sensitivity
+        bool zoomed;
+    };
+    for (const Case& c : {Case{"over the list", px(720, 1580), 300, false},
+                          Case{"over a panel that does not scroll", px(720, 780), 0, false},
+                          Case{"beside the UI", px(40, 40), 0, true}}) {
+        SCOPED_TRACE(c.where);
+        content.setAnchoredPosition({content.anchoredPosition().x, top});
+        cam.setViewHeight(100);
+        input().pointerMove(c.at.x, c.at.y);
+        input().wheel(-3); // toward the user: further down the list, or out
+        tick();
+        EXPECT_NEAR(content.anchoredPosition().y, top + c.scrolled, 1e-3);
+        EXPECT_EQ(cam.viewHeight() > 100.0f, c.zoomed) << cam.viewHeight();
+    }
 }
 
 TEST_F(UiFixture, PressOnTheUiBlocksTheFloorCamera) {
@@ -263,7 +296,7 @@ TEST_F(UiFixture, TogglesOfAGroupAndSliderValues) {
     drag(px(720 + 250, 680), px(100, 680), 4);
     EXPECT_FLOAT_EQ(slider.value(), 0);
     EXPECT_FLOAT_EQ(values[2], 8); // 7.5 rounds to 8
-    EXPECT_NEAR(fill.rect().anchorMax.x, 0, 1e-6);
+    EXPECT_NEAR(fill.rect().anchorMax().x, 0, 1e-6);
 }
 
 TEST_F(UiFixture, LocateUiFindsObjectsByPath) {
@@ -310,5 +343,78 @@ TEST_F(UiFixture, ShowTweenReachesItsEndAndFiresItsExit) {
     tick(10);
     EXPECT_NEAR(b.object().transform().localScale.x, 1.0f, 1e-4);
 }
+
+} // namespace
+
+namespace {
+
+// A column of three 200-unit rows from y 1680 down (centred at y 1580, 1380 and 1180) and a
+// free element to its left, laid out and hit once, so their rectangles are kept; then one change.
+struct LayoutChange {
+    const char* what;
+    std::function<void(UiFixture& f, GameObject& canvas, ui::El& column, ui::El& free)> change;
+    glm::vec2 at; // canvas units, on the 720 x 1280 screen unless the change resizes it
+    const char* expected;
+};
+
+class HitAfterLayoutChange : public UiFixture, public ::testing::WithParamInterface<LayoutChange> {};
+
+TEST_P(HitAfterLayoutChange, FindsTheNewRect) {
+    const LayoutChange& c = GetParam();
+    auto column = ui::vstack(*root, "Column").size(400, 800);
+    for (int i = 0; i < 3; ++i)
+        ui::image(column, "Row" + std::to_string(i), "").preferred(-1, 200);
+    auto free = ui::image(*root, "Free", "").size(100, 100).pos(-500, 0);
+    tick();
+    ASSERT_EQ(events->raycast(px(720, 1580)), column.object().findChild("Row0"));
+
+    c.change(*this, *root, column, free);
+    const glm::vec2 size = input().screenSize();
+    const float s = size.x / 1440.0f;
+    const glm::vec2 at{c.at.x * s, size.y - c.at.y * s};
+    GameObject* hit = events->raycast(at);
+    EXPECT_EQ(hit ? hit->name() : "nothing", c.expected) << c.what;
+    tick();
+    hit = events->raycast(at);
+    EXPECT_EQ(hit ? hit->name() : "nothing", c.expected) << c.what << ", a tick later";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HitAfterLayoutChange,
+    ::testing::Values(LayoutChange{"a row hidden: the next moves up",
+                                   [](UiFixture&, GameObject&, ui::El& column, ui::El&) {
+                                       ui::El(*column.object().findChild("Row0")).active(false);
+                                   },
+                                   {720, 1580},
+                                   "Row1"},
+                      LayoutChange{"a row grown: the next moves down",
+                                   [](UiFixture&, GameObject&, ui::El& column, ui::El&) {
+                                       ui::El(*column.object().findChild("Row0")).preferred(-1, 400);
+                                   },
+                                   {720, 1180},
+                                   "Row1"},
+                      LayoutChange{"an element moved",
+                                   [](UiFixture&, GameObject&, ui::El&, ui::El& free) { free.pos(300, 0); },
+                                   {1020, 1280},
+                                   "Free"},
+                      LayoutChange{"the column moved by its transform",
+                                   [](UiFixture&, GameObject&, ui::El& column, ui::El&) {
+                                       column.object().transform().localPosition.x = 400;
+                                   },
+                                   {1120, 1580},
+                                   "Row0"},
+                      LayoutChange{"a window opened over the column",
+                                   [](UiFixture&, GameObject& canvas, ui::El&, ui::El&) {
+                                       ui::image(canvas, "Window", "").size(600, 600);
+                                   },
+                                   {720, 1280},
+                                   "Window"},
+                      LayoutChange{"a new screen size",
+                                   [](UiFixture& f, GameObject&, ui::El&, ui::El&) {
+                                       f.input().setScreenSize(1080, 1920);
+                                   },
+                                   {720, 1580},
+                                   "Row0"}),
+    [](const ::testing::TestParamInfo<LayoutChange>& test) { return "case" + std::to_string(test.index); });
 
 } // namespace

@@ -18,11 +18,10 @@ TEST_P(AnchorTest, PlacesTheRectInsideItsParent) {
     auto parent = ui::panel(*root, "Parent").size(1000, 800);
     auto el = ui::panel(parent, "El");
     RectTransform& r = el.rect();
-    r.anchorMin = c.anchorMin;
-    r.anchorMax = c.anchorMax;
-    r.pivot = c.pivot;
-    r.anchoredPosition = c.anchoredPosition;
-    r.sizeDelta = c.sizeDelta;
+    r.setAnchors(c.anchorMin, c.anchorMax);
+    r.setPivot(c.pivot);
+    r.setAnchoredPosition(c.anchoredPosition);
+    r.setSizeDelta(c.sizeDelta);
     const UiRect got = r.canvasRect();
     EXPECT_NEAR(got.x, c.expected.x, 1e-3) << c.name;
     EXPECT_NEAR(got.y, c.expected.y, 1e-3) << c.name;
@@ -48,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {220, 1550, 1000, 120}},
         AnchorCase{
             "moved pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 100}, {720, 1280, 100, 100}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& test) {
+        std::string n = test.param.name;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

@@ -172,7 +172,9 @@ template <class T> void checkLevelTable(DataManager& design, int dictID) {
         EXPECT_EQ(r.id, static_cast<int>(i) + 1);
         const int durability = product ? r.slot2_value : r.slot3_value;
         EXPECT_GT(r.slot1_value, 0);
-        if (!product) EXPECT_GT(r.slot2_value, 0);
+        if (!product) {
+            EXPECT_GT(r.slot2_value, 0);
+        }
         EXPECT_GT(durability, 0);
         EXPECT_GT(r.slot1_price, 0);
         EXPECT_GT(r.slot2_price, 0);
@@ -181,7 +183,9 @@ template <class T> void checkLevelTable(DataManager& design, int dictID) {
         const T& p = *all[i - 1];
         // An upgrade never makes a station slower or frailer, and never costs less than the last.
         EXPECT_LE(r.slot1_value, p.slot1_value);
-        if (!product) EXPECT_LE(r.slot2_value, p.slot2_value);
+        if (!product) {
+            EXPECT_LE(r.slot2_value, p.slot2_value);
+        }
         EXPECT_GE(durability, product ? p.slot2_value : p.slot3_value);
         EXPECT_GE(r.slot1_price, p.slot1_price);
         EXPECT_GE(r.slot2_price, p.slot2_price);
@@ -238,7 +242,9 @@ TEST_F(Content, GateTablesShareTheirLevelsWithFallingDelaysAndGrowingPrices) {
     ASSERT_GE(open.size(), 2u);
     for (std::size_t i = 0; i < open.size(); ++i) {
         EXPECT_GT(open[i]->price, 0);
-        if (i > 0) EXPECT_GT(open[i]->price, open[i - 1]->price);
+        if (i > 0) {
+            EXPECT_GT(open[i]->price, open[i - 1]->price);
+        }
     }
 }
 
@@ -440,16 +446,30 @@ TEST_F(Content, QuestPlacesRunWithoutGapsAndEveryMainQuestCanBeDoneWhenItComes) 
             stationsFor(q.stage, q.car > 0 ? q.car : 1, stations);
             for (int s : stations)
                 EXPECT_LE(unlockedBy(s), before) << "station " << s << " is still locked";
-            if (q.car > 0) EXPECT_LE(row<car_body>(q.car)->required_level, before);
-            if (q.motor > 0) EXPECT_LE(row<Car_Motor>(q.motor)->required_level, before);
-            if (q.suspention > 0) EXPECT_LE(row<Car_suspension>(q.suspention)->required_level, before);
+            if (q.car > 0) {
+                EXPECT_LE(row<car_body>(q.car)->required_level, before);
+            }
+            if (q.motor > 0) {
+                EXPECT_LE(row<Car_Motor>(q.motor)->required_level, before);
+            }
+            if (q.suspention > 0) {
+                EXPECT_LE(row<Car_suspension>(q.suspention)->required_level, before);
+            }
             break;
         }
         }
-        if (q.type == 11) EXPECT_LE(q.target_number, zones);
-        if (q.type == 12) EXPECT_LE(q.target_number, gates);
-        if (q.type == 5) EXPECT_LE(q.target_number, gateLevels);
-        if (q.type == 13) EXPECT_LE(q.target_number, maps);
+        if (q.type == 11) {
+            EXPECT_LE(q.target_number, zones);
+        }
+        if (q.type == 12) {
+            EXPECT_LE(q.target_number, gates);
+        }
+        if (q.type == 5) {
+            EXPECT_LE(q.target_number, gateLevels);
+        }
+        if (q.type == 13) {
+            EXPECT_LE(q.target_number, maps);
+        }
         switch (q.prize_type) {
         case 1:
             EXPECT_GT(q.prize_number, 0);
@@ -527,8 +547,9 @@ TEST_F(Content, MarketNewspapersMapsAndZonesFollowTheirIdRules) {
     for (auto& n : rows<Newspaper>()) {
         ++ofType[n->type];
         EXPECT_TRUE(std::set<int>({1, 2, 3, 4, 5, 6, 18, 19}).count(n->type)) << n->id;
-        if (n->type == 2 || n->type == 3 || n->type == 5 || n->type == 6)
+        if (n->type == 2 || n->type == 3 || n->type == 5 || n->type == 6) {
             EXPECT_FALSE(text(n->pic).empty()) << n->id;
+        }
         if (n->type == 3) {
             EXPECT_GT(n->steel_price, 0) << n->id;
             EXPECT_TRUE(steelYears.insert(n->year).second) << "two steel prices for one year";
@@ -556,7 +577,9 @@ TEST_F(Content, MarketNewspapersMapsAndZonesFollowTheirIdRules) {
         EXPECT_LE(m->type, 5);
         EXPECT_GT(m->target_year, 0);
         EXPECT_FALSE(text(m->scene).empty());
-        if (m->type == 1 || m->type == 3) EXPECT_GT(m->target_money, 0);
+        if (m->type == 1 || m->type == 3) {
+            EXPECT_GT(m->target_money, 0);
+        }
         if (m->type == 2 || m->type == 4) {
             EXPECT_GT(m->stage_number, 0);
             bool named = false;

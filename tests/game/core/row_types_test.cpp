@@ -23,7 +23,7 @@ std::string layout(const db::RowDescriptor& d) {
     for (const auto& c : d.columns) {
         if (!out.empty()) out += " ";
         out += c.name;
-        if (c.kind == db::ColumnKind::Text) out += ":T";
+        if (c.kind == db::ColumnKind::String) out += ":T";
         if (c.kind == db::ColumnKind::Real) out += ":R";
     }
     return out;
@@ -155,7 +155,7 @@ TEST(RowTypes, NewRowHasZeroIntsAndAbsentTexts) {
             for (const auto& c : t->columns) {
                 SCOPED_TRACE(t->name + "." + c.name);
                 const db::Value v = c.get(*row);
-                if (c.kind == db::ColumnKind::Text)
+                if (c.kind == db::ColumnKind::String)
                     EXPECT_TRUE(std::holds_alternative<std::monostate>(v));
                 else
                     EXPECT_EQ(v, db::Value{std::int64_t{0}});

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/random.hpp"
+#include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/belt_item.hpp"
+#include "game/factory/factory_manager.hpp"
 #include "game/factory/spacing.hpp"
-#include "game/parking/parking_manager.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -19,11 +21,18 @@
 
 namespace belts_test {
 
-// A car park that keeps what it is given.
-class RecordingParking : public ParkingManager {
+// Stands in for an active car park: it takes every finished car the exit hands over.
+class RecordingParking {
 public:
     std::vector<std::string> parked;
-    void AddCarToParking(engine::GameObject& car) override { parked.push_back(car.name()); }
+    RecordingParking()
+        : subscription_(GameEvents::finishedCarAtExit.subscribe([this](CarHandover& handover) {
+              handover.taken = true;
+              parked.push_back(handover.car->name());
+          })) {}
+
+private:
+    engine::Subscription subscription_;
 };
 
 // A world with the global registry (settings only) and helpers that lay buildings on the floor.
@@ -34,8 +43,7 @@ protected:
     void SetUp() override {
         engine::setConsoleLogLevel(engine::LogLevel::Error);
         engine::Random::seed(5);
-        BeltItem::List().clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         BeltHandler::spacingPath = BeltHandler::SpacingPath::Grid;
         BeltHandler::spacingMismatches = 0;
         world = std::make_unique<engine::World>();
@@ -50,8 +58,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        BeltItem::List().clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         BeltHandler::spacingPath = BeltHandler::SpacingPath::Grid;
     }
 

@@ -167,8 +167,7 @@ TEST_F(Belts, FinishedCarGoesToTheActiveCarParkElseIsSold) {
     ex.AddItemToBelt(&noPark);
     EXPECT_TRUE(noPark.gameObject().pendingDestroy()) << "no car park: sold";
 
-    auto& parkObject = world->createObject("Parking");
-    auto& parking = parkObject.addComponent<RecordingParking>();
+    RecordingParking parking;
     BeltItem& car = item({0, 0, 0}, 11);
     car.price = 100;
     BeltItem& free = item({0, 0, 0}, 11);

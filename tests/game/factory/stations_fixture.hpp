@@ -26,28 +26,15 @@ struct QuestCall {
     int type = 0;
 };
 
-// A HUD that records the damaged alerts instead of sending the technician.
-class AlertHud : public player_test::RecordingHud {
-public:
-    std::vector<int> damaged;
-    int hidden = 0;
-    void ShowDamagedAlert(int dictID) override { damaged.push_back(dictID); }
-    void HideDamagedAlert() override { ++hidden; }
-};
-
-// The player fixture (global registry, design and player databases, HUD) with helpers that build
+// The player fixture (global registry, design and player databases, notice recorder) with helpers that build
 // stations on the floor. A station's input point sits 5 units behind its centre and its output 5
 // units ahead (+Z); a straight belt behind the output takes what the station hands on.
 class StationsFixture : public player_test::PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        BeltItem::List().clear();
-        FactoryManager::workshopHandlers.clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         start();
-        alerts = &hud->gameObject().addComponent<AlertHud>();
-        global->mainGUI = alerts;
         // The item models the stations make.
         for (const char* name : {"hatchback", "Seat1", "Console", "Body"})
             world->registerTemplate(name, [](engine::GameObject& root) { root.addComponent<BeltItem>(); });
@@ -56,9 +43,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        BeltItem::List().clear();
-        FactoryManager::workshopHandlers.clear();
-        SpacingGrid::instance().clear();
+        FactoryManager::ResetFloorState();
         PlayerFixture::TearDown();
     }
 
@@ -209,8 +194,14 @@ protected:
         return out;
     }
 
+    // The item the station holds that has been sent towards its output, if any.
+    static BeltItem* sentOn(const WorkshopHandler& s) {
+        for (const auto& r : s.objectsOnBelt)
+            if (r && r->currentWaypoint == 1) return r.get();
+        return nullptr;
+    }
+
     engine::LogCapture capture;
-    AlertHud* alerts = nullptr;
 };
 
 } // namespace stations_test

@@ -21,7 +21,7 @@ TEST_F(Stations, RunThatReachesDurabilityBreaksAndRepairRestores) {
     EXPECT_EQ(produced(7), 2);
     EXPECT_TRUE(s.isBroken);
     EXPECT_TRUE(s.brokenSign->activeSelf());
-    EXPECT_EQ(alerts->damaged, std::vector<int>{2});
+    EXPECT_EQ(notices->damaged, std::vector<int>{2});
 
     // A broken station takes nothing; the run that broke it finished and sent its item on.
     EXPECT_FALSE(s.processingInProgress && it.currentWaypoint == 0);
@@ -30,7 +30,7 @@ TEST_F(Stations, RunThatReachesDurabilityBreaksAndRepairRestores) {
     s.DurabilityCheck(0);
     EXPECT_FALSE(s.isBroken);
     EXPECT_FALSE(s.brokenSign->activeSelf());
-    EXPECT_EQ(alerts->hidden, 1);
+    EXPECT_EQ(notices->repaired, 1);
 }
 
 TEST_F(Stations, ParentBreaksAndRepairsEverySubmoduleButASubmoduleNeverBreaksAlone) {
@@ -94,6 +94,38 @@ TEST_F(Stations, OverloadShowsItsSignAndClearingItKeepsAWornOutStationBroken) {
         EXPECT_FALSE(s.isOverloaded);
         EXPECT_FALSE(s.overloadSign->activeSelf());
         EXPECT_EQ(s.isBroken, c.brokenAfterClear);
+    }
+}
+
+TEST_F(Stations, AWornStationWhoseOverloadClearsBreaksAgainWithOneAlert) {
+    // The two ways an overload clears: the count of waiting parts falls to the limit, or the
+    // player's fix takes them away. Each case on a station kind of its own.
+    struct Case {
+        const char* how;
+        BeltHandler::BeltType kind;
+        int dictID;
+        void (*clear)();
+    };
+    const Case cases[] = {
+        {"count", BeltHandler::WorkshopPainting, 4, [] { FactoryManager::CheckForOverload(4); }},
+        {"fix", BeltHandler::WorkshopMotorPress, 5, [] { FactoryManager::FixOverloadedWorkshops(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto limit = std::make_shared<DictTypes::Workshops>();
+        limit->id = c.dictID;
+        limit->overload_num = 5;
+        design().AddRowData(limit);
+        const int uid = 40 + c.dictID;
+        addBuilding(uid, c.dictID, 10);
+        WorkshopHandler& s = station(c.kind, c.dictID, {uid * 20.0f, 0, 0}, uid, 3);
+        s.durability = 10;
+        s.SetIsOverloaded(true);
+        notices->damaged.clear();
+        c.clear();
+        EXPECT_FALSE(s.isOverloaded);
+        EXPECT_TRUE(s.isBroken);
+        EXPECT_EQ(notices->damaged, std::vector<int>{c.dictID});
     }
 }
 

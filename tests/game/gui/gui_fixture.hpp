@@ -24,12 +24,11 @@ class GuiFixture : public player_test::PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        FactoryManager::areClicksLocked = false;
-        FactoryManager::inConstructionMode = false;
+        FactoryManager::ResetFloorState();
         TutorialGameplayController::tutorialInGameStep = 0;
     }
     void TearDown() override {
-        FactoryManager::areClicksLocked = false;
+        FactoryManager::ResetFloorState();
         PlayerFixture::TearDown();
     }
 

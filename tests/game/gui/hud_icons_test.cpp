@@ -185,8 +185,8 @@ TEST_P(HudIconsTest, CaptionsFitBesideTheirIconsAndButtonsDoNotOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, HudIconsTest,
                          ::testing::Values(glm::ivec2{540, 960}, glm::ivec2{1080, 1920}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         [](const auto& test) {
+                             return std::to_string(test.param.x) + "x" + std::to_string(test.param.y);
                          });
 
 } // namespace

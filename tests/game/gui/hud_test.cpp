@@ -259,3 +259,19 @@ TEST_F(RepairTest, ABreakDuringTheRepairWaitsForTheNextCycle) {
     EXPECT_FALSE(late.isBroken);
     EXPECT_EQ(player->money, 10000 - 100 - 200);
 }
+
+TEST_F(RepairTest, AStationThatIsOnlyOverloadedStartsNoNewCycle) {
+    addWorkshopRow(4);
+    WorkshopHandler& worn = station(1, 1, 10);
+    WorkshopHandler& overloaded = station(2, 4, 0);
+    overloaded.SetIsOverloaded(true);
+    gui->ShowDamagedAlert(1);
+    // The pass goes over every broken station, the overloaded one too, which stays overloaded.
+    EXPECT_EQ(player->money, 10000 - 200);
+    EXPECT_FALSE(worn.isBroken);
+    EXPECT_TRUE(overloaded.isBroken);
+    run(10.0);
+    EXPECT_EQ(player->money, 10000 - 200) << "a repair cannot clear an overload: no repeat for it";
+    EXPECT_FALSE(gui->repairInProgress);
+    EXPECT_TRUE(overloaded.isOverloaded);
+}

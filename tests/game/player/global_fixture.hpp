@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../core/db_test_support.hpp"
+#include "../core/notice_recorder.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -13,7 +14,6 @@
 #include "game/core/global.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
@@ -24,31 +24,6 @@
 
 namespace game_test {
 
-struct Newspaper {
-    int type;
-    int id;
-    std::string companyName;
-    std::string value;
-    int companyDictID;
-};
-
-class RecordingPopup : public PopupGUI {
-public:
-    std::vector<Newspaper> papers;
-    int newCompany = 0;
-    void ShowNewspaper(int type, int id, const std::string& companyName, const std::string& value,
-                       int companyDictID) override {
-        papers.push_back({type, id, companyName, value, companyDictID});
-    }
-    void ShowNewCompany() override { ++newCompany; }
-    int count(int type) const {
-        int n = 0;
-        for (const auto& p : papers)
-            n += p.type == type ? 1 : 0;
-        return n;
-    }
-};
-
 // A world with the global object (Global, Settings, Variables, PlayerData, Kronos), a design database
 // that each test fills on a temporary file, a player database with the declared variables on a
 // temporary file, a fixed clock and a seeded random source.
@@ -56,7 +31,7 @@ class GlobalFixture : public TempFolderTest {
 protected:
     static constexpr std::int64_t kNow = 1'700'000'000;
 
-    explicit GlobalFixture(std::uint64_t randomSeed) : randomSeed(randomSeed) {}
+    explicit GlobalFixture(std::uint64_t seed) : randomSeed(seed) {}
 
     void SetUp() override {
         TempFolderTest::SetUp();
@@ -73,6 +48,7 @@ protected:
     }
 
     void TearDown() override {
+        notices.reset();
         world.reset();
         engine::Clock::useSystem();
         engine::Paths::setPersistentDataPathOverride("");
@@ -132,7 +108,8 @@ protected:
     Settings* settings = nullptr;
     PlayerData* player = nullptr;
     Kronos* kronos = nullptr;
-    RecordingPopup* popup = nullptr;
+    // Stands in for the HUD, the popup manager and the windows of the scene, once a test makes it.
+    std::unique_ptr<NoticeRecorder> notices;
 };
 
 } // namespace game_test

@@ -3,9 +3,6 @@
 #include "global_fixture.hpp"
 
 #include "engine/platform/system_locale.hpp"
-#include "game/core/ui_text_target.hpp"
-#include "game/factory/factory_manager.hpp"
-#include "game/gui/main_gui.hpp"
 
 #include <array>
 #include <memory>
@@ -15,25 +12,8 @@
 
 namespace kronos_test {
 
-using game_test::Newspaper;
-using game_test::RecordingPopup;
-
-class RecordingFloor : public FactoryManager {
-public:
-    int garbage = 0;
-    int coinPiles = 0;
-    void GenerateGarbage() override { ++garbage; }
-    void GenerateRewardedPileOfCoins() override { ++coinPiles; }
-};
-
-class RecordingText : public UITextTarget {
-public:
-    std::string text;
-    void setText(std::string t) override { text = std::move(t); }
-};
-
-// The global fixture with the system locale fixed to English and a recording popup manager that
-// exists before the factory is selected.
+// The global fixture with the system locale fixed to English and a recorder of the calendar's
+// notices that exists before the factory is selected.
 class KronosFixture : public game_test::GlobalFixture {
 protected:
     KronosFixture() : GlobalFixture(7) {}
@@ -76,12 +56,7 @@ protected:
         dict().AddRowData(m);
     }
 
-    void onGlobalBuilt() override {
-        popupObject = &world->createObject("Popup");
-        world->dontDestroyOnLoad(*popupObject);
-        popup = &popupObject->addComponent<RecordingPopup>();
-        global->popupGUI = popup;
-    }
+    void onGlobalBuilt() override { notices = std::make_unique<game_test::NoticeRecorder>(); }
 
     std::shared_ptr<MetricsTypes::statistics> addStat(int year, int playerNumber, std::array<int, 4> cars,
                                                       std::int64_t profit = 0, int factory = 0,
@@ -103,8 +78,6 @@ protected:
             if (r->factory == factory) out.push_back(r);
         return out;
     }
-
-    engine::GameObject* popupObject = nullptr;
 };
 
 } // namespace kronos_test

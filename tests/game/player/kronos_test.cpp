@@ -40,25 +40,12 @@ protected:
         for (auto& r : rows)
             metrics().DeleteRowData(r);
     }
-    // A HUD with the calendar's marks and texts, registered in the calendar.
-    MainGUI& makeHud() {
-        auto& hudObject = world->createObject("HUD");
-        auto& hud = hudObject.addComponent<MainGUI>();
-        for (auto* slot : {&hud.freeCoinNotification, &hud.managerNotification, &hud.exclBullet}) {
-            auto& o = world->createObject("mark", &hudObject);
-            o.setActive(false);
-            *slot = &o;
-        }
-        for (auto* slot : {&hud.monthValueText, &hud.yearValueText}) {
-            auto& o = world->createObject("text", &hudObject);
-            o.addComponent<RecordingText>();
-            *slot = &o;
-        }
-        kronos->mainGUI = &hud;
-        return hud;
-    }
-    static std::string textOf(const engine::Ref<engine::GameObject>& o) {
-        return o.get()->getComponent<RecordingText>()->text;
+    // The last state the calendar gave a HUD mark, if it gave one.
+    std::optional<bool> mark(HudMark which) const {
+        std::optional<bool> last;
+        for (const auto& [m, on] : notices->marks)
+            if (m == which) last = on;
+        return last;
     }
 };
 
@@ -104,15 +91,15 @@ TEST_F(KronosTest, DecemberRollsIntoJanuaryAndThirteenIsNeverStored) {
     EXPECT_EQ(last, 2025);
 }
 
-TEST_F(KronosTest, HudShowsTheDateInUpperCase) {
+TEST_F(KronosTest, TheDateGoesOutWithItsMonthNameInUpperCase) {
     addMarket();
     makeGlobal();
-    MainGUI& hud = makeHud();
     setVar("current_month", 2);
     kronos->UpdateData();
     kronos->UpdateDate();
-    EXPECT_EQ(textOf(hud.monthValueText), "FEBRUARY");
-    EXPECT_EQ(textOf(hud.yearValueText), "2022");
+    ASSERT_FALSE(notices->dates.empty());
+    EXPECT_EQ(notices->dates.back(), std::make_pair(2, 2022));
+    EXPECT_EQ(Kronos::monthName(2), "FEBRUARY");
     EXPECT_EQ(Kronos::monthName(13), "");
 }
 
@@ -135,7 +122,6 @@ TEST_F(KronosTest, MonthEndShowsTheFreeCoinAndManagerMarks) {
     addMarket();
     makeGlobal();
     ticks(1);
-    MainGUI& hud = makeHud();
     const std::int64_t wait = 60 * global->Settings->freeManagerWaitMinutes;
     struct Case {
         std::string freeEnergyTime;
@@ -148,12 +134,13 @@ TEST_F(KronosTest, MonthEndShowsTheFreeCoinAndManagerMarks) {
         {"soon", kNow, true, false}, // not a number: read as 0 and repaired
     };
     for (const Case& c : cases) {
-        hud.freeCoinNotification.get()->setActive(false);
+        notices->marks.clear();
         setVar("free_energy_time", c.freeEnergyTime);
         player->tempManagerTill = c.tempManagerTill;
         kronos->endMonth();
-        EXPECT_EQ(hud.freeCoinNotification.get()->activeSelf(), c.coins) << c.freeEnergyTime;
-        EXPECT_EQ(hud.managerNotification.get()->activeSelf(), c.manager) << c.freeEnergyTime;
+        EXPECT_EQ(mark(HudMark::FreeCoins), c.coins ? std::optional<bool>(true) : std::nullopt)
+            << c.freeEnergyTime;
+        EXPECT_EQ(mark(HudMark::Manager), c.manager) << c.freeEnergyTime;
     }
     EXPECT_EQ(metrics().GetVariable("free_energy_time").text, std::optional<std::string>("0"));
 }
@@ -196,27 +183,27 @@ TEST_F(KronosTest, IncomeRecordIsRoundedDownToHundreds) {
         {3'000'000'250, 0, 3'000'000'200, true}, // 64-bit profit, single-precision division
     };
     for (const Case& c : cases) {
-        popup->papers.clear();
+        notices->papers.clear();
         setVar("income_highscore", c.highscore);
         setVar("score_uploaded", 0);
         player->monthProfit = c.profit;
         kronos->endMonth();
         EXPECT_EQ(var("income_highscore"), static_cast<double>(c.expected)) << c.profit;
         EXPECT_EQ(var("score_uploaded"), 1) << c.profit;
-        ASSERT_EQ(popup->count(6), c.newspaper ? 1 : 0) << c.profit;
+        ASSERT_EQ(notices->count(6), c.newspaper ? 1 : 0) << c.profit;
         if (c.newspaper) {
-            EXPECT_EQ(popup->papers.back().value, std::to_string(c.expected));
+            EXPECT_EQ(notices->papers.back().value, std::to_string(c.expected));
         }
     }
 
     // Without a brand the record is kept but no newspaper is shown.
-    popup->papers.clear();
+    notices->papers.clear();
     player->player_brand = 0;
     setVar("income_highscore", 0);
     player->monthProfit = 800;
     kronos->endMonth();
     EXPECT_EQ(var("income_highscore"), 800);
-    EXPECT_EQ(popup->count(6), 0);
+    EXPECT_EQ(notices->count(6), 0);
 }
 
 // ---- the year end ----
@@ -260,7 +247,6 @@ TEST_F(KronosTest, PrizesForLeadsWithTiesKeepingThePlayerFirst) {
     addMarket();
     makeGlobal();
     ticks(1);
-    MainGUI& hud = makeHud();
     struct Case {
         const char* name;
         std::array<int, 4> mine;
@@ -306,7 +292,7 @@ TEST_F(KronosTest, PrizesForLeadsWithTiesKeepingThePlayerFirst) {
         EXPECT_EQ(market, c.market ? 1 : 0) << c.name;
         EXPECT_EQ(led, c.led) << c.name;
     }
-    EXPECT_TRUE(hud.exclBullet.get()->activeSelf());
+    EXPECT_EQ(mark(HudMark::Prize), true);
 }
 
 TEST_F(KronosTest, OnlyThisFactorysUnclaimedPrizesHoldBackNewOnesAndYearProfitIsAlwaysSent) {
@@ -350,19 +336,19 @@ TEST_F(KronosTest, ResultsNewspaperComparesWithThePreviousYear) {
     const Case cases[] = {{50000, 50000, 3, 3}, {50001, 50000, 3, 2}, {10, 20, 3, 3}, {50001, 0, 0, 0}};
     for (const Case& c : cases) {
         clearTable(metrics().GetTableData<MetricsTypes::statistics>());
-        popup->papers.clear();
+        notices->papers.clear();
         addStat(2022, 1, {}, c.prevYear, 0, c.brand);
         addStat(2023, 1, {}, c.thisYear, 0, c.brand);
         addStat(2023, 1, {}, 777777, 2, 4); // another factory's year
         kronos->showResultsNewspaper();
         if (c.expectedId == 0) {
-            EXPECT_TRUE(popup->papers.empty());
+            EXPECT_TRUE(notices->papers.empty());
             continue;
         }
-        ASSERT_EQ(popup->papers.size(), 1u);
-        EXPECT_EQ(popup->papers[0].type, 2);
-        EXPECT_EQ(popup->papers[0].id, c.expectedId);
-        EXPECT_EQ(popup->papers[0].value, std::to_string(c.thisYear));
+        ASSERT_EQ(notices->papers.size(), 1u);
+        EXPECT_EQ(notices->papers[0].type, 2);
+        EXPECT_EQ(notices->papers[0].id, c.expectedId);
+        EXPECT_EQ(notices->papers[0].value, std::to_string(c.thisYear));
     }
 }
 
@@ -379,13 +365,13 @@ TEST_F(KronosTest, JulySteelPriceFollowsTheYearsNewspaper) {
     clearTable(metrics().GetTableData<MetricsTypes::statistics>());
     addStat(2023, 1, {}, 0, 0, 0); // no brand this year: nothing
     kronos->checkNewspaperEvent();
-    EXPECT_TRUE(popup->papers.empty());
+    EXPECT_TRUE(notices->papers.empty());
 
     addStat(2023, 1, {}, 0, 0, 5);
     kronos->checkNewspaperEvent();
     EXPECT_EQ(player->steelPrice, 12);
     EXPECT_EQ(var("steel_price"), 12);
-    ASSERT_EQ(popup->count(3), 1);
+    ASSERT_EQ(notices->count(3), 1);
 }
 
 // ---- challenge months ----
@@ -406,7 +392,7 @@ TEST_F(KronosTest, HoldOutMapIsWonAtItsLimitAndASecondWinGivesNoSecondKey) {
     EXPECT_EQ(best()[0]->months, 24);
     EXPECT_EQ(var("last_unlocked_challenge", true), 2);
     EXPECT_EQ(var("keys", true), 1);
-    EXPECT_EQ(popup->count(19), 1);
+    EXPECT_EQ(notices->count(19), 1);
 
     auto again = addChallenge(1, 29);
     kronos->WriteDate();
@@ -429,8 +415,8 @@ TEST_F(KronosTest, EarnMapIsLostAtItsLimit) {
     EXPECT_EQ(row->loses_new, 1);
     EXPECT_EQ(row->wins_new, 0);
     EXPECT_TRUE(best().empty());
-    EXPECT_EQ(popup->count(18), 1);
-    EXPECT_EQ(popup->count(19), 0);
+    EXPECT_EQ(notices->count(18), 1);
+    EXPECT_EQ(notices->count(19), 0);
 }
 
 TEST_F(KronosTest, BestMonthGoalReachedInTheLastMonthIsAWinOnly) {
@@ -446,8 +432,8 @@ TEST_F(KronosTest, BestMonthGoalReachedInTheLastMonthIsAWinOnly) {
     EXPECT_EQ(row->is_processed, 1);
     EXPECT_EQ(row->wins_new, 1);
     EXPECT_EQ(row->loses_new, 0);
-    EXPECT_EQ(popup->count(18), 0);
-    EXPECT_EQ(popup->count(19), 1);
+    EXPECT_EQ(notices->count(18), 0);
+    EXPECT_EQ(notices->count(19), 1);
 
     // Below the goal before the limit: the best month is kept and the map runs on.
     auto next = addChallenge(3, 3);
@@ -494,13 +480,12 @@ TEST_F(KronosTest, ChallengeResultIsKeptWithoutAPopupManager) {
     addMarket();
     makeGlobal(3);
     ticks(1);
-    global->popupGUI = nullptr;
+    notices.reset();
     setVar("current_challenge", 1, true);
     auto row = addChallenge(1, 11);
     kronos->WriteDate();
     EXPECT_EQ(row->is_processed, 1);
     EXPECT_EQ(best().size(), 1u);
-    EXPECT_TRUE(popup->papers.empty());
 }
 
 // ---- a headless run through a year end ----
@@ -520,17 +505,10 @@ protected:
 
 TEST_F(KronosTest, ThirteenGameMinutesInAFactoryPassAYearEnd) {
     addMarket();
-    RecordingFloor* floor = nullptr;
-    MainGUI* hud = nullptr;
     makeGlobal();
-    world->scenes().registerScene("Factory2", [&](engine::Scene&) {
-        floor = &world->createObject("Floor").addComponent<RecordingFloor>();
-        world->createObject("Income").addComponent<FixedIncome>();
-        hud = &makeHud();
-    });
+    world->scenes().registerScene(
+        "Factory2", [&](engine::Scene&) { world->createObject("Income").addComponent<FixedIncome>(); });
     world->scenes().loadScene("Factory2");
-    player->factoryManager = floor;
-    global->mainGUI = hud;
 
     world->time().timeScale = 60.0f; // one game second per tick
     ticks(13 * 60);
@@ -539,14 +517,14 @@ TEST_F(KronosTest, ThirteenGameMinutesInAFactoryPassAYearEnd) {
     EXPECT_EQ(kronos->currentMonth, 2);
     EXPECT_EQ(var("current_year"), 2023);
     EXPECT_EQ(var("current_month"), 2);
-    EXPECT_EQ(textOf(hud->yearValueText), "2023");
-    EXPECT_EQ(textOf(hud->monthValueText), "FEBRUARY");
+    ASSERT_FALSE(notices->dates.empty());
+    EXPECT_EQ(notices->dates.back(), std::make_pair(2, 2023));
     EXPECT_EQ(player->monthProfitStat, 6000);
 
     // The results newspaper of 2022: every month's income but the first second's sale, which came
     // after the first month had closed.
-    ASSERT_EQ(popup->count(2), 1);
-    for (const auto& p : popup->papers)
+    ASSERT_EQ(notices->count(2), 1);
+    for (const auto& p : notices->papers)
         if (p.type == 2) {
             EXPECT_EQ(p.id, 2);
             EXPECT_EQ(p.value, std::to_string(5900 + 11 * 6000));
@@ -557,19 +535,15 @@ TEST_F(KronosTest, ThirteenGameMinutesInAFactoryPassAYearEnd) {
     for (auto& r : statRows(0))
         yearAhead = yearAhead || r->year == 2025;
     EXPECT_TRUE(yearAhead);
-    EXPECT_EQ(floor->garbage, 13);
-    EXPECT_EQ(floor->coinPiles, 0) << "no rewarded video on this build, and the pile pays only through one";
+    EXPECT_EQ(notices->scrap, 13);
+    EXPECT_EQ(notices->coinPiles, 0) << "no rewarded video on this build, and the pile pays only through one";
 }
 
 TEST_F(KronosTest, AYearEndDropsACoinPileOnlyWhileAVideoCanBeShown) {
     addMarket();
-    RecordingFloor* floor = nullptr;
     makeGlobal();
-    world->scenes().registerScene("Factory2", [&](engine::Scene&) {
-        floor = &world->createObject("Floor").addComponent<RecordingFloor>();
-    });
+    world->scenes().registerScene("Factory2", [](engine::Scene&) {});
     world->scenes().loadScene("Factory2");
-    player->factoryManager = floor;
     engine::setPlatformKindOverride("android");
     auto& ads = globalObject->addComponent<AdsAgent>();
     global->AdsAgent = ads;
@@ -583,7 +557,7 @@ TEST_F(KronosTest, AYearEndDropsACoinPileOnlyWhileAVideoCanBeShown) {
         primary->rewarded->ready = ready;
         kronos->currentMonth = 12;
         kronos->endMonth();
-        EXPECT_EQ(floor->coinPiles, ready ? 1 : 0);
+        EXPECT_EQ(notices->coinPiles, ready ? 1 : 0);
     }
     engine::setPlatformKindOverride("");
 }

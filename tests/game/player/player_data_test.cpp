@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 namespace player_test {
 namespace {
 
@@ -68,19 +70,16 @@ TEST_F(PlayerDataTest, ChangeMoneyCountsOnlyPositiveIncome) {
     }
 }
 
-TEST_F(PlayerDataTest, ChangeMoneyRefreshesTheHudAndOpenWorkshopWindows) {
+TEST_F(PlayerDataTest, MoneyAndKeyChangesAreAnnouncedOnceEach) {
     start();
-    auto& windows = world->createObject("Windows");
-    auto& workshop = windows.addComponent<RecordingWorkshopWindow>();
-    auto& gate = world->createObject("Gate").addComponent<RecordingWorkshopWindow>();
-    gate.gateID = 3;
-    const int hudBefore = hud->data;
+    const int moneyBefore = notices->moneyChanged;
+    const int keysBefore = notices->keysChanged;
     player->changeMoney(-10, false);
-    EXPECT_EQ(hud->data, hudBefore + 1);
-    EXPECT_EQ(workshop.upgrades, 1);
-    EXPECT_EQ(workshop.gateUpgrades, 0);
-    EXPECT_EQ(gate.upgrades, 0);
-    EXPECT_EQ(gate.gateUpgrades, 1);
+    EXPECT_EQ(notices->moneyChanged, moneyBefore + 1);
+    EXPECT_EQ(notices->keysChanged, keysBefore);
+    player->changeKeys(2);
+    EXPECT_EQ(notices->keysChanged, keysBefore + 1);
+    EXPECT_EQ(notices->moneyChanged, moneyBefore + 1);
 }
 
 TEST_F(PlayerDataTest, MoneyBeyondSinglePrecisionKeepsItsUnits) {
@@ -91,6 +90,36 @@ TEST_F(PlayerDataTest, MoneyBeyondSinglePrecisionKeepsItsUnits) {
     EXPECT_EQ(player->money, 500'016'777'218LL);
     player->UpdateVariables();
     EXPECT_EQ(player->money, 500'016'777'218LL);
+}
+
+TEST_F(PlayerDataTest, MoneySaturatesAtTheLargestMoneyValueAndAStoredValueBeyondReadsAsIt) {
+    struct Case {
+        const char* name;
+        double stored;
+        std::int64_t read; // what a reload makes of it
+        std::int64_t change;
+        std::int64_t money;
+    };
+    constexpr double kMax = static_cast<double>(kMaxMoney);
+    const Case cases[] = {
+        {"income up to the limit", kMax - 5, kMaxMoney - 5, 10, kMaxMoney},
+        {"the limit twice", kMax, kMaxMoney, kMaxMoney, kMaxMoney},
+        {"beyond 64 bits together", 9.2e18, kMaxMoney, 9'200'000'000'000'000'000LL, kMaxMoney},
+        {"a stored value beyond the range", 1e300, kMaxMoney, -15, kMaxMoney - 15},
+        {"a stored infinity", std::numeric_limits<double>::infinity(), kMaxMoney, -1, kMaxMoney - 1},
+        {"debt down to the limit", -1e300, -kMaxMoney, -1, -kMaxMoney},
+        {"spending back from the limit", kMax, kMaxMoney, -kMaxMoney, 0},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setVar("money", c.stored);
+        player->UpdateVariables();
+        EXPECT_EQ(player->money, c.read);
+        player->changeMoney(c.change, c.change > 0);
+        EXPECT_EQ(player->money, c.money);
+        EXPECT_EQ(var("money"), static_cast<double>(c.money));
+    }
 }
 
 TEST_F(PlayerDataTest, KeysAreSharedExpAndEnergyPerFactory) {
@@ -252,24 +281,21 @@ protected:
         PlayerFixture::SetUp();
         addQuest(1, 1, QuestEventType::BuildingCount, 5, 3);
         start();
-        floorObject = &world->createObject("Floor");
-        floor = &floorObject->addComponent<RecordingFloor>();
-        floor->popupGUI = popup;
+        floor = &world->createObject("Floor");
         auto b = std::make_shared<MetricsTypes::buildings>();
         b->workshop_dict_id = 3;
         b->UID = 1;
         player->AddBuilding(b);
     }
-    engine::GameObject* floorObject = nullptr;
-    RecordingFloor* floor = nullptr;
+    engine::GameObject* floor = nullptr;
 };
 
 TEST_F(FactoryStartTest, WithoutABrandTheFoundingWindowOpensAndTheQuestsRefresh) {
-    player->FactorySceneStarted(floor);
+    player->FactorySceneStarted(*floor);
     run(0.4);
-    EXPECT_EQ(popup->newCompany, 0);
+    EXPECT_EQ(notices->countOf<popup_request::NewCompany>(), 0);
     run(0.2);
-    EXPECT_EQ(popup->newCompany, 1);
+    EXPECT_EQ(notices->countOf<popup_request::NewCompany>(), 1);
     EXPECT_EQ(var("active_main_quest_progress"), 0);
     run(1.5);
     EXPECT_EQ(var("active_main_quest_progress"), 1) << "the refresh counted the building";
@@ -277,56 +303,47 @@ TEST_F(FactoryStartTest, WithoutABrandTheFoundingWindowOpensAndTheQuestsRefresh)
 
 TEST_F(FactoryStartTest, WithABrandNoFoundingWindow) {
     setVar("player_brand", 2);
-    player->FactorySceneStarted(floor);
+    player->FactorySceneStarted(*floor);
     run(3);
-    EXPECT_EQ(popup->newCompany, 0);
+    EXPECT_EQ(notices->countOf<popup_request::NewCompany>(), 0);
     EXPECT_EQ(var("active_main_quest_progress"), 1);
 }
 
 TEST_F(FactoryStartTest, DelayedStepsDoNothingOnceTheirSceneIsGone) {
     player->syncDiff = 120;
-    world->registerTemplate("IdlePopup",
-                            [](engine::GameObject& root) { root.addComponent<IdleBonusController>(); });
     player->idlePopup = engine::TemplateRef{"IdlePopup"};
-    player->FactorySceneStarted(floor);
-    world->scenes().loadScene("Factory3"); // the floor and its popup manager go with the old scene
+    player->FactorySceneStarted(*floor);
+    world->scenes().loadScene("Factory3"); // the floor goes with the old scene
     run(5);
     EXPECT_EQ(var("active_main_quest_progress"), 0);
     EXPECT_EQ(player->syncDiff, 120) << "the offer waits for the next factory scene";
-    EXPECT_TRUE(world->findObjectsOfType<IdleBonusController>().empty());
+    EXPECT_EQ(notices->countOf<popup_request::IdleBonus>(), 0);
 }
 
 TEST_F(FactoryStartTest, TheWelcomeBackOfferOpensFourSecondsAfterTheStart) {
     player->syncDiff = 120;
     player->idlePopup = engine::TemplateRef{"IdlePopup"};
-    world->registerTemplate("IdlePopup",
-                            [](engine::GameObject& root) { root.addComponent<IdleBonusController>(); });
-    player->FactorySceneStarted(floor);
+    player->FactorySceneStarted(*floor);
     run(3.9);
-    EXPECT_TRUE(world->findObjectsOfType<IdleBonusController>().empty());
+    EXPECT_EQ(notices->countOf<popup_request::IdleBonus>(), 0);
     run(0.2);
-    auto offers = world->findObjectsOfType<IdleBonusController>();
+    const auto offers = notices->requests<popup_request::IdleBonus>();
     ASSERT_EQ(offers.size(), 1u);
-    EXPECT_EQ(offers[0]->minutesAway, 120);
-    EXPECT_EQ(offers[0]->gameObject().parent(), popup->layoutCenter.get());
+    EXPECT_EQ(offers[0].minutesAway, 120);
     EXPECT_EQ(player->syncDiff, 0);
 }
 
 TEST_F(FactoryStartTest, TheOfferWaitsWhileTheSceneHasNoPopupManager) {
     player->syncDiff = 120;
     player->idlePopup = engine::TemplateRef{"IdlePopup"};
-    world->registerTemplate("IdlePopup",
-                            [](engine::GameObject& root) { root.addComponent<IdleBonusController>(); });
-    player->factoryManager = floor;
-    world->destroy(popup->gameObject());
-    world->tick();
+    player->FactorySceneStarted(*floor);
+    notices.reset(); // the scene's popup manager is gone
     player->IdleDelay();
     EXPECT_EQ(player->syncDiff, 120);
-    EXPECT_TRUE(world->findObjectsOfType<IdleBonusController>().empty());
 
     makeSceneUi(); // the scene's popup manager is back
     player->IdleDelay();
-    EXPECT_EQ(world->findObjectsOfType<IdleBonusController>().size(), 1u);
+    EXPECT_EQ(notices->countOf<popup_request::IdleBonus>(), 1);
     EXPECT_EQ(player->syncDiff, 0);
 }
 
@@ -334,9 +351,10 @@ TEST_F(FactoryStartTest, AResetReopensTheKeptZones) {
     player->InsertZoneOpen(4);
     player->InsertZoneOpen(9);
     player->restoreZones = true;
-    player->FactorySceneStarted(floor);
-    EXPECT_EQ(floor->openedZones, (std::vector<int>{4, 9}));
+    player->FactorySceneStarted(*floor);
+    EXPECT_EQ(player->takeZonesToRestore(), (std::vector<int>{4, 9}));
     EXPECT_FALSE(player->restoreZones);
+    EXPECT_TRUE(player->takeZonesToRestore().empty()) << "once";
 }
 
 // ---- account sync ----
@@ -490,7 +508,7 @@ TEST_F(AccountSyncTest, ARegisteredPlayerSyncsWhenTheGameIsRestored) {
 
 TEST_F(AccountSyncTest, TheServicesAskForASyncThroughTheRegistry) {
     http->sent.clear();
-    global->accountSyncRequested.Invoke();
+    GameEvents::accountSyncRequested.invoke();
     ASSERT_EQ(http->sent.size(), 1u);
     EXPECT_EQ(*http->sent[0].form.find("action"), "registerUser");
 }

@@ -2,56 +2,12 @@
 
 #include "global_fixture.hpp"
 
-#include "game/factory/factory_manager.hpp"
-#include "game/gui/idle_bonus_controller.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/quests_window.hpp"
-#include "game/gui/stats_window.hpp"
-#include "game/gui/workshop_gui.hpp"
 #include "game/services/http_client.hpp"
 
 #include <string>
 #include <vector>
 
 namespace player_test {
-
-using game_test::RecordingPopup;
-
-class RecordingHud : public MainGUI {
-public:
-    int data = 0;
-    int questStatus = 0;
-    void UpdateData() override { ++data; }
-    void UpdateQuestStatus() override { ++questStatus; }
-};
-
-class RecordingWorkshopWindow : public WorkshopGUI {
-public:
-    int upgrades = 0;
-    int gateUpgrades = 0;
-    void UpdateUpgrades() override { ++upgrades; }
-    void UpdateUpgradesGate() override { ++gateUpgrades; }
-};
-
-class RecordingNewQuests : public NewQuestsWindow {
-public:
-    int renders = 0;
-    void RenderQuestsBlocks() override { ++renders; }
-};
-
-class RecordingQuestWindow : public QuestsWindow {
-public:
-    int shownCompleted = 0;
-    void ShowPopup(bool isCompleted) override { shownCompleted += isCompleted ? 1 : 0; }
-};
-
-class RecordingFloor : public FactoryManager {
-public:
-    std::vector<int> openedZones;
-    void OpenZone(int zoneID) override { openedZones.push_back(zoneID); }
-    void GenerateGarbage() override {}
-    void GenerateRewardedPileOfCoins() override {}
-};
 
 struct SentRequest {
     std::string method;
@@ -122,15 +78,8 @@ protected:
         dict().AddRowData(m);
     }
 
-    // The popup manager and HUD of the running factory scene.
-    void makeSceneUi() {
-        auto& ui = world->createObject("UI");
-        popup = &ui.addComponent<RecordingPopup>();
-        hud = &ui.addComponent<RecordingHud>();
-        popup->layoutCenter = &world->createObject("layoutCenter", &ui);
-        global->popupGUI = popup;
-        global->mainGUI = hud;
-    }
+    // What the running factory scene's HUD, popup manager and windows would be told.
+    void makeSceneUi() { notices = std::make_unique<game_test::NoticeRecorder>(); }
 
     // makeGlobal, the scene's UI, the first tick (PlayerData's first-frame start-up) and the reload
     // that a factory-scene start makes, which picks up the quest places the start-up set.
@@ -143,8 +92,6 @@ protected:
 
     // Seconds of game time at the fixed step.
     void run(double seconds) { ticks(static_cast<int>(seconds * 60.0 + 0.5)); }
-
-    RecordingHud* hud = nullptr;
 };
 
 } // namespace player_test

@@ -123,7 +123,7 @@ TEST_F(QuestEventsTest, CompletionSoundsOncePerQuestAndMarksTheTutorialStep) {
 
     // With the quest window open the window shows it; no sound.
     player->notifyCounter1 = 0;
-    world->createObject("Quests").addComponent<RecordingNewQuests>();
+    notices->newQuestsWindowOpen = true;
     player->questEvent(-1, 0, 0, 0, 1, 0, T::Repair);
     EXPECT_EQ(player->notifyCounter1, 0);
 }
@@ -143,14 +143,15 @@ TEST_F(QuestEventsTest, FirstItemOfAStageIsAnnouncedOnce) {
     player->player_brand = 2;
     player->questEvent(1, 1, 0, 0, 1, 0, T::StageReached);
     player->questEvent(1, 1, 0, 0, 1, 0, T::StageReached);
-    EXPECT_EQ(popup->count(4), 1);
-    EXPECT_EQ(popup->papers[0].companyDictID, 1) << "this year's market row names the brand (1 at start-up)";
+    EXPECT_EQ(notices->count(4), 1);
+    EXPECT_EQ(notices->papers[0].companyDictID, 1)
+        << "this year's market row names the brand (1 at start-up)";
     EXPECT_EQ(var("newspaper_stage1"), 1);
 
     // Without a brand no newspaper, but the stage counts as announced.
     player->player_brand = 0;
     player->questEvent(2, 1, 0, 0, 1, 0, T::StageReached);
-    EXPECT_EQ(popup->count(4), 1);
+    EXPECT_EQ(notices->count(4), 1);
     EXPECT_EQ(var("newspaper_stage2"), 1);
 }
 
@@ -168,11 +169,11 @@ TEST_F(QuestEventsTest, TheFirstCarIsAnnouncedAndLaterOnesCounted) {
     metrics().AddRowData(other);
 
     player->questEvent(10, 2, 0, 0, 1, 5, T::StageReached);
-    EXPECT_EQ(popup->count(5), 1);
+    EXPECT_EQ(notices->count(5), 1);
     EXPECT_EQ(var("stage10_products"), 0);
     player->questEvent(10, 2, 0, 0, 1, 5, T::StageReached);
     player->questEvent(10, 7, 0, 0, 1, 5, T::StageReached); // body type 7 adds to no category
-    EXPECT_EQ(popup->count(5), 1);
+    EXPECT_EQ(notices->count(5), 1);
     EXPECT_EQ(var("stage10_products"), 2);
     EXPECT_EQ(stat->car2, 2);
     EXPECT_EQ(stat->car1 + stat->car3 + stat->car4, 0);
@@ -192,13 +193,13 @@ TEST_F(QuestEventsTest, AnIncomeChallengeIsWonByTheEventThatReachesItsTarget) {
 
     player->questEvent(-1, 0, 0, 0, 4000, 0, T::Income);
     EXPECT_EQ(rows[0]->current_value, 4000);
-    EXPECT_EQ(popup->count(19), 0);
+    EXPECT_EQ(notices->count(19), 0);
     player->questEvent(-1, 0, 0, 0, 1000, 0, T::Income);
     EXPECT_EQ(rows[0]->current_value, 0);
     EXPECT_EQ(rows[0]->is_processed, 1);
     EXPECT_EQ(rows[0]->wins_new, 1);
-    EXPECT_EQ(popup->count(19), 1);
-    EXPECT_EQ(popup->papers.back().companyName, "") << "no brand: an empty name";
+    EXPECT_EQ(notices->count(19), 1);
+    EXPECT_EQ(notices->papers.back().companyName, "") << "no brand: an empty name";
     EXPECT_EQ(var("last_unlocked_challenge", true), 2);
     ASSERT_EQ(metrics().GetTableData<MetricsTypes::challenges_best>().size(), 1u);
 
@@ -206,7 +207,7 @@ TEST_F(QuestEventsTest, AnIncomeChallengeIsWonByTheEventThatReachesItsTarget) {
     player->questEvent(-1, 0, 0, 0, 9000, 0, T::Income);
     EXPECT_EQ(metrics().GetTableData<MetricsTypes::challenges>().size(), 1u);
     EXPECT_EQ(rows[0]->wins_new, 1);
-    EXPECT_EQ(popup->count(19), 1);
+    EXPECT_EQ(notices->count(19), 1);
 }
 
 TEST_F(QuestEventsTest, AChallengeCountsOnlyInsideItsMap) {
@@ -241,27 +242,23 @@ TEST_F(QuestEventsTest, TheOldChainClampsAndPopsUpWhenComplete) {
     q->target_number = 1000;
     q->sort_id = 4;
     dictionary->AddRowData(q);
-    world->registerTemplate("QuestPopup",
-                            [](engine::GameObject& root) { root.addComponent<RecordingQuestWindow>(); });
     start();
-    player->questPopup = engine::TemplateRef{"QuestPopup"};
     setVar("active_quest_id", q->id);
     player->questEvent(-1, 0, 0, 0, 600, 0, T::Income);
     EXPECT_EQ(var("active_quest_progress"), 600);
-    EXPECT_TRUE(world->findObjectsOfType<RecordingQuestWindow>().empty());
+    EXPECT_EQ(notices->countOf<popup_request::LegacyQuestCompleted>(), 0);
     player->questEvent(-1, 0, 0, 0, 600, 0, T::Income);
     EXPECT_EQ(var("active_quest_progress"), 1000);
-    auto windows = world->findObjectsOfType<RecordingQuestWindow>();
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0]->QuestID, q->id);
-    EXPECT_EQ(windows[0]->QuestNumber, 4);
-    EXPECT_EQ(windows[0]->shownCompleted, 1);
-    EXPECT_EQ(windows[0]->popupAnimationType, PopupController::PopupAnimationType::WindowFullscreenCenter);
+    const auto shown = notices->requests<popup_request::LegacyQuestCompleted>();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].questID, q->id);
+    EXPECT_EQ(shown[0].sortID, 4);
+    EXPECT_EQ(shown[0].place, 1);
 
     // While the popup is open no second one.
-    windows[0]->isPopup = true;
+    notices->questDetailOpen = true;
     player->questEvent(-1, 0, 0, 0, 1, 0, T::Repair);
-    EXPECT_EQ(world->findObjectsOfType<RecordingQuestWindow>().size(), 1u);
+    EXPECT_EQ(notices->countOf<popup_request::LegacyQuestCompleted>(), 1);
 }
 
 TEST_F(QuestEventsTest, RefreshSendsTheStateCountersOfTheCurrentFactory) {
@@ -294,12 +291,12 @@ TEST_F(QuestEventsTest, WonChallengesCompleteTheirQuestsInBothCopies) {
     auto best = std::make_shared<MetricsTypes::challenges_best>();
     best->challenge_id = 2;
     metrics().AddRowData(best);
-    const int before = hud->questStatus;
+    const int before = notices->questStatus;
     player->refreshQuestEvents();
     EXPECT_EQ(var("active_main_quest_progress", true), 1);
     EXPECT_EQ(var("active_main_quest_progress_2", true), 1);
     EXPECT_EQ(var("active_extra_progress1_2", true), 0) << "names another map";
-    EXPECT_GT(hud->questStatus, before);
+    EXPECT_GT(notices->questStatus, before);
 }
 
 } // namespace

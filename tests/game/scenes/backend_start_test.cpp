@@ -1,6 +1,6 @@
 // The account sync through the game's real start-up against a scripted backend: registration on a
 // fresh folder, and an upload whose reply outlives a factory switch.
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 #include "tests/support/test_backend.hpp"
 
 #include "engine/core/log.hpp"

@@ -1,7 +1,7 @@
 // The shipped localization database against what the game looks up: every key the code or the windows
 // use, every key built from design rows, placeholders that survive translation, and the languages the
 // game offers being exactly the complete ones.
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/world.hpp"
 #include "engine/platform/paths.hpp"

@@ -4,6 +4,7 @@
 #include "services_fixture.hpp"
 
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/services/ads_agent.hpp"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ protected:
         auto s = std::make_unique<FakeSecondaryNetwork>();
         secondary = s.get();
         ads->secondaryNetwork = std::move(s);
-        outcomes = ads->OnAdsEvent.AddListener([this](Status s) { events.push_back(s); });
-        syncs = global->accountSyncRequested.AddListener([this] { ++syncCount; });
+        outcomes = ads->OnAdsEvent.subscribe([this](Status status) { events.push_back(status); });
+        syncs = GameEvents::accountSyncRequested.subscribe([this] { ++syncCount; });
         world->tick();
     }
 
@@ -67,8 +68,8 @@ protected:
     FakeSecondaryNetwork* secondary = nullptr;
     Statuses events;
     int syncCount = 0;
-    AdsAgent::AdsEvent::Subscription outcomes;
-    Notice<>::Subscription syncs;
+    engine::Subscription outcomes;
+    engine::Subscription syncs;
 };
 
 TEST_F(AdsAgentTest, OnTheDesktopARequestEndsAtOnceAsClosed) {
@@ -79,14 +80,14 @@ TEST_F(AdsAgentTest, OnTheDesktopARequestEndsAtOnceAsClosed) {
     // The rewarded-video pattern: the caller drops its subscription inside the outcome, and one
     // destroyed while subscribed is never called.
     Statuses caller;
-    AdsAgent::AdsEvent::Subscription mine;
-    mine = ads->OnAdsEvent.AddListener([&](Status s) {
+    engine::Subscription mine;
+    mine = ads->OnAdsEvent.subscribe([&](Status s) {
         caller.push_back(s);
         mine.reset();
     });
     int gone = 0;
     {
-        auto shortLived = ads->OnAdsEvent.AddListener([&](Status) { ++gone; });
+        auto shortLived = ads->OnAdsEvent.subscribe([&](Status) { ++gone; });
     }
     ads->ShowRewardedVideo();
     EXPECT_EQ(caller, Statuses{Status::RewardVideoClosed});
@@ -95,7 +96,7 @@ TEST_F(AdsAgentTest, OnTheDesktopARequestEndsAtOnceAsClosed) {
     ads->ShowRewardedVideo();
     EXPECT_EQ(caller.size(), 1u);
     EXPECT_EQ(events.size(), 2u);
-    EXPECT_EQ(ads->OnAdsEvent.listenerCount(), 1u);
+    EXPECT_EQ(ads->OnAdsEvent.size(), 1u);
 }
 
 TEST_F(AdsAgentTest, SetUpUsesThePlatformsKeysAndRetriesEveryThirtySeconds) {

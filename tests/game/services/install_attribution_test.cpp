@@ -4,6 +4,7 @@
 
 #include "engine/platform/install_referrer.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/game_events.hpp"
 #include "game/services/install_referrer_tracker.hpp"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         makeRegistry();
-        syncs = global->accountSyncRequested.AddListener([this] { ++syncCount; });
+        syncs = GameEvents::accountSyncRequested.subscribe([this] { ++syncCount; });
     }
     void TearDown() override {
         engine::setInstallReferrerClientFactory(nullptr);
@@ -90,7 +91,7 @@ protected:
     }
 
     int syncCount = 0;
-    Notice<>::Subscription syncs;
+    engine::Subscription syncs;
 };
 
 TEST_F(AttributionTest, SaveSourceKeepsAHundredCharactersAndSyncsARegisteredPlayer) {

@@ -3,8 +3,8 @@
 // It runs in process rather than through the program's script runner: the line takes some forty
 // placements whose ghosts are put on tiles by coordinates, which taps at screen points could only
 // reach through the camera, and the checks read the player's rows and the live stations.
-#include "tests/game/factory/car_watch.hpp"
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/car_watch.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"

@@ -194,7 +194,9 @@ TEST_F(SpawnerTest, TheFirstItemAtEntranceOneShowsTutorialTwoOnce) {
     spawner->delay = 1.5f;
     ASSERT_GT(runUntilSpawn(10.0), 0.0);
     ASSERT_GT(runUntilSpawn(10.0), 0.0);
-    EXPECT_EQ(popup->tutorials, std::vector<int>{2});
+    const auto tutorials = notices->requests<popup_request::Tutorial>();
+    ASSERT_EQ(tutorials.size(), 1u);
+    EXPECT_EQ(tutorials[0].step, 2);
     EXPECT_EQ(var("tutorial_step2"), 1.0);
     EXPECT_EQ(FactoryManager::tutorialStep2, 1);
 }

@@ -4,7 +4,7 @@
 // the metal gate with spare money, and plays three game years (to 2025). It checks the milestones
 // a tycoon player should meet and logs the balance figures (time to the first sale, money at each
 // year end, the main quest reached).
-#include "tests/game/factory/game_start_fixture.hpp"
+#include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"

@@ -10,26 +10,16 @@ namespace {
 
 using BT = BeltHandler::BeltType;
 
-class NoMoneyPopup : public FloorPopup {
-public:
-    int noMoney = 0;
-    void ShowNoMoney() override { ++noMoney; }
-};
-
 // A 7 x 7 floor of tiles around the origin (x and z from -30 to 30) with the floor controller.
 class AutoJunctions : public FloorFixture {
 protected:
     void SetUp() override {
         FloorFixture::SetUp();
         startFloor();
-        auto& ui = world->createObject("JunctionUI");
-        popup = noMoneyPopup = &ui.addComponent<NoMoneyPopup>();
-        global->popupGUI = popup;
         for (int x = -3; x <= 3; ++x)
             for (int z = -3; z <= 3; ++z)
                 place("Floor Tile", {x * 10.0f, 0, z * 10.0f});
         floorController();
-        fm->popupGUI = popup;
         world->tick();
         player->changeMoney(1000, true);
     }
@@ -112,8 +102,6 @@ protected:
 
     static glm::vec3 in0(const BeltHandler& b) { return BeltHandler::PointPosition(b.input[0]); }
     static glm::vec3 out0(const BeltHandler& b) { return BeltHandler::PointPosition(b.output[0]); }
-
-    NoMoneyPopup* noMoneyPopup = nullptr;
 };
 
 // ---------------------------------------------------------------- suggestions
@@ -167,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideCase{"SplitterFrontAndSides", "Cross", 0, {{0, 10}, {-10, 0}, {10, 0}}},
         SideCase{"TurnPlatformAllFour", "Rotating platform 1", 0, {{0, 10}, {0, -10}, {-10, 0}, {10, 0}}},
         SideCase{"ElevatorThirtyBehind", "Elevator", 0, {{0, 30}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AutoJunctions, OccupiedAndMissingTilesGetNoSuggestion) {
     BeltHandler& b = belt({30, 0, 0}); // the +X neighbour is off the floor
@@ -290,17 +278,19 @@ TEST_F(AutoJunctions, TheCornerRuleNeverReplacesAStation) {
     EXPECT_EQ(buildingAt({0, 0, 0}), &station);
 }
 
-TEST_F(AutoJunctions, BuyingWithTooLittleMoneyOpensTheNoMoneyPopupAndBuildsNothing) {
+TEST_F(AutoJunctions, ASuggestionIsBoughtWithTooLittleMoneyAndTakesTheMoneyBelowZero) {
     BeltHandler& a = belt({0, 0, 0});
     select(a);
     player->changeMoney(10 - player->money, false);
     tapAt({0, 0, 10});
     world->tick();
-    EXPECT_EQ(noMoneyPopup->noMoney, 1);
-    EXPECT_EQ(player->money, 10);
-    EXPECT_EQ(buildingAt({0, 0, 10}), nullptr);
-    ASSERT_NE(suggestionAt({0, 0, 10}), nullptr);
-    EXPECT_FALSE(suggestionAt({0, 0, 10})->isPlaced);
+    EXPECT_EQ(notices->countOf<popup_request::NoMoney>(), 0);
+    EXPECT_EQ(player->money, 10 - 15);
+    EXPECT_EQ(var("money"), 10 - 15) << "stored as it is";
+    BeltHandler* bought = buildingAt({0, 0, 10});
+    ASSERT_NE(bought, nullptr);
+    EXPECT_NE(bought->UID, 0);
+    EXPECT_TRUE(suggestions().empty());
 }
 
 // ---------------------------------------------------------------- T-cross rule

@@ -1,5 +1,5 @@
 // The factory scenes: their floor, zones, entrances and exit, and the default layout on them.
-#include "floor_fixture.hpp"
+#include "tests/game/templates/floor_fixture.hpp"
 
 #include "engine/core/state_report.hpp"
 #include "engine/physics/box_collider.hpp"

@@ -1,4 +1,4 @@
-#include "floor_fixture.hpp"
+#include "tests/game/templates/floor_fixture.hpp"
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/state_report.hpp"
@@ -100,6 +100,11 @@ TEST_F(TemplatesTest, EveryBuildingKindInstantiatesWithItsPointsStagesAndParts) 
             EXPECT_TRUE(p && p->isDescendantOf(root));
         for (auto& p : b->output)
             EXPECT_TRUE(p && p->isDescendantOf(root));
+        // A new building carries its items down the floor, the way the default line runs.
+        EXPECT_NEAR(root.transform().eulerAngles().y, kBuildingTemplateYaw, 0.01f);
+        if (!b->input.empty() && !b->output.empty()) {
+            EXPECT_LT(b->output[0]->transform().position().z, b->input[0]->transform().position().z);
+        }
         if (c.dictID != 0 || c.kind == BT::Elevator || c.kind == BT::ElevatorX2) {
             auto* w = dynamic_cast<WorkshopHandler*>(b);
             ASSERT_NE(w, nullptr);
@@ -241,11 +246,11 @@ TEST_F(TemplatesTest, EveryProductOfTheDesignDataResolvesToTemplatesPartsAndColo
     fs::path design = fs::path(CF_DATA_OUT) / "design.bytes";
     if (!fs::exists(design)) GTEST_SKIP() << "no built design database";
     startFloor();
-    DataManagerSettings settings;
-    settings.dataTypesNamespace = "DictTypes";
-    settings.filePath = design;
-    settings.isReadOnly = true;
-    DataManager db(settings);
+    DataManagerSettings designSettings;
+    designSettings.dataTypesNamespace = "DictTypes";
+    designSettings.filePath = design;
+    designSettings.isReadOnly = true;
+    DataManager db(designSettings);
     auto partsOf = [&](const std::string& model) {
         std::set<std::string> names;
         if (auto* item = world->instantiate(model).getComponent<BeltItem>())
@@ -400,8 +405,8 @@ TEST_P(ElevatorBridge, CarriesItsItemOverALinePassingUnderneath) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ElevatorBridge,
                          ::testing::Values(BridgeCase{BT::Elevator, 25.0f},
                                            BridgeCase{BT::ElevatorX2, 35.0f}),
-                         [](const auto& info) {
-                             return info.param.kind == BT::Elevator ? "Elevator" : "ElevatorX2";
+                         [](const auto& test) {
+                             return test.param.kind == BT::Elevator ? "Elevator" : "ElevatorX2";
                          });
 
 } // namespace

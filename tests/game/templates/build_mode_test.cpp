@@ -1,10 +1,12 @@
 #include "floor_fixture.hpp"
 
+#include "engine/math/angles.hpp"
 #include "engine/ui/graphics.hpp"
 #include "game/core/simple_audio_manager.hpp"
-#include "game/gui/main_gui.hpp"
 
 #include <glm/geometric.hpp>
+
+#include <cmath>
 
 namespace floor_test {
 namespace {
@@ -38,16 +40,13 @@ protected:
         }
     }
 
-    // Tiles over x in [x0, x1] and z in [z0, z1] (cell units), the floor controller, the HUD's
-    // counter label and a sound manager that logs the names it is asked to play.
+    // Tiles over x in [x0, x1] and z in [z0, z1] (cell units), the floor controller and a sound
+    // manager that logs the names it is asked to play.
     void layFloor(int x0 = -2, int x1 = 2, int z0 = -1, int z1 = 1) {
         startFloor();
         setVar("not_first_run", 1);
         auto& audio = globalObject->addComponent<SimpleAudioManager>();
         global->SimpleAudioManager = &audio;
-        auto& counter = world->createObject("Counter");
-        counter.addComponent<engine::Text>();
-        hud->objectsSelectedValue = &counter;
         for (int x = x0; x <= x1; ++x)
             for (int z = z0; z <= z1; ++z)
                 place("Floor Tile", {x * 10.0f, 0, z * 10.0f});
@@ -131,6 +130,8 @@ TEST_F(BuildModeTest, DemolitionRefundsHalfTheGrownStationPriceOrHalfABeltAndNot
     const Case cases[] = {
         {"one of three body presses", "WorkShops/Workshop_body_press", 3, 1125},
         {"the only body press", "WorkShops/Workshop_body_press", 1, 500},
+        // The grown price passes 64 bits by the 92nd and saturates at the largest money value.
+        {"one of a hundred body presses", "WorkShops/Workshop_body_press", 100, kMaxMoney / 2},
         {"straight belt", "Conveyor", 1, 7},
         {"turn platform", "Rotating platform 1", 1, 7},
         {"splitter", "Cross", 1, 0},
@@ -193,7 +194,7 @@ TEST_F(BuildModeTest, TheGhostClaimsTheFreeCentreTileAndIsChargedOnlyOnConfirm) 
     BeltHandler* g = ghost();
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(FactoryManager::inConstructionMode);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::Construction);
+    EXPECT_EQ(notices->modes.back(), HudMode::Construction);
     EXPECT_EQ(at(g), glm::vec3(0, 0, 0));
     EXPECT_FALSE(tile({0, 0, 0})->isRendered) << "the ghost claims its tile";
     EXPECT_FALSE(red(*g));
@@ -206,7 +207,7 @@ TEST_F(BuildModeTest, TheGhostClaimsTheFreeCentreTileAndIsChargedOnlyOnConfirm) 
     EXPECT_TRUE(g->isPlaced);
     EXPECT_GT(g->UID, 0);
     EXPECT_EQ(var("first_conveyor"), 1);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::Main);
+    EXPECT_EQ(notices->modes.back(), HudMode::Main);
     EXPECT_FALSE(tile({0, 0, 0})->isRendered) << "the building keeps the tile";
 }
 
@@ -297,6 +298,11 @@ TEST_F(BuildModeTest, TheFirstFloorTapAfterAGuardedHudPressMovesTheGhost) {
 TEST_F(BuildModeTest, MovingAStationGivesANewBuildingAndCancellingRebuildsItWhereItStood) {
     layFloor();
     FactoryManager::BuildWorkshop(1, BeltHandler::Simple, 1000);
+    // Turned away from the template's yaw: moving and cancelling keep the station's own.
+    fm->OnRoateRight();
+    ASSERT_NE(ghost(), nullptr);
+    const float yaw = ghost()->transform().eulerAngles().y;
+    ASSERT_GT(std::abs(engine::deltaAngle(yaw, kBuildingTemplateYaw)), 1.0f);
     fm->OnBuild();
     BeltHandler* station = nullptr;
     for (BeltHandler* b : world->findObjectsOfType<BeltHandler>())
@@ -339,6 +345,7 @@ TEST_F(BuildModeTest, MovingAStationGivesANewBuildingAndCancellingRebuildsItWher
             if (b->dictID == 1 && b->isPlaced && !b->gameObject().pendingDestroy()) station = b;
         ASSERT_NE(station, nullptr);
         EXPECT_EQ(at(station), c.confirm ? c.target : from);
+        EXPECT_NEAR(engine::deltaAngle(station->transform().eulerAngles().y, yaw), 0.0f, 0.01f);
         EXPECT_NE(station->UID, oldUID);
         auto fresh = player->GetBuilding(station->UID);
         ASSERT_NE(fresh, nullptr);
@@ -363,14 +370,15 @@ TEST_F(BuildModeTest, ALongPressThenASweepPicksThreeBuildingsAndDemolishesThemTo
     press(first);
     run(2.1);
     EXPECT_TRUE(FactoryManager::inDeconstructionMode);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::MassDelete);
+    EXPECT_EQ(notices->modes.back(), HudMode::MassDelete);
     moveTo({-20, 0, 0}); // the fixed entrance is never picked
     moveTo({0, 0, 0});
     moveTo({10, 0, 0});
     moveTo({10, 0, 0}); // staying on a building does not toggle it again
     release({10, 0, 0});
     ASSERT_EQ(fm->selectedBeltHandlers.size(), 3u);
-    EXPECT_EQ(labelText(hud->objectsSelectedValue.get()), "3");
+    ASSERT_FALSE(notices->selectionCounts.empty());
+    EXPECT_EQ(notices->selectionCounts.back(), 3);
     EXPECT_FALSE(entrance.isSelected);
 
     // Pressing a pick again after the release toggles it back.
@@ -425,13 +433,13 @@ TEST_F(BuildModeTest, RemovingWithNothingSelectedDoesNothing) {
     placed("Conveyor", {0, 0, 0});
     engine::LogCapture log;
     std::int64_t money = player->money;
-    std::size_t modes = hud->modes.size();
+    std::size_t modes = notices->modes.size();
     fm->OnRemoveBuilding();
     world->tick();
     EXPECT_EQ(player->money, money);
     EXPECT_EQ(live("Conveyor"), 1);
     EXPECT_EQ(countLines(log, "Demolition"), 0);
-    EXPECT_EQ(hud->modes.size(), modes);
+    EXPECT_EQ(notices->modes.size(), modes);
 }
 
 } // namespace

@@ -91,8 +91,8 @@ TEST_F(FloorTest, ALockedEntranceShowsTheUnlockPopupAndStaysUnselected) {
     auto* locked = place("Entrance 2", {0, 0, -20}).getComponent<BeltHandler>();
     world->tick();
     fm->HandleTap(locked->gameObject());
-    ASSERT_EQ(popup->gateUpgrades.size(), 1u);
-    EXPECT_EQ(popup->gateUpgrades[0], std::make_pair(2, 1));
+    ASSERT_EQ(gateUpgrades().size(), 1u);
+    EXPECT_EQ(gateUpgrades()[0], std::make_pair(2, 1));
     EXPECT_FALSE(locked->isSelected);
     EXPECT_EQ(fm->selectedObject.get(), nullptr);
 }
@@ -104,7 +104,7 @@ TEST_F(FloorTest, AnOpenEntranceWithoutABeltIsSelectedWithoutAPopup) {
     auto* open = place("Entrance 1", {0, 0, -20}).getComponent<BeltHandler>();
     world->tick();
     fm->HandleTap(open->gameObject());
-    EXPECT_TRUE(popup->gateUpgrades.empty());
+    EXPECT_TRUE(gateUpgrades().empty());
     EXPECT_TRUE(open->isSelected);
     EXPECT_EQ(fm->selectedObject.get(), open);
     // A tap on the floor clears the selection.
@@ -119,29 +119,31 @@ TEST_F(FloorTest, AStationTapOpensTheWindowForItsStateAndABrokenOneResetsTheHud)
     auto& station = build("WorkShops/Workshop_painting", {0, 0, 0});
     station.UID = 42;
     tapAt({0, 0, 0});
-    EXPECT_EQ(popup->workshopPopups, std::vector<int>{42});
+    EXPECT_EQ(buildingPopups<popup_request::Workshop>(), std::vector<int>{42});
     EXPECT_TRUE(station.isSelected);
-    ASSERT_FALSE(hud->modes.empty());
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::Modification);
+    ASSERT_FALSE(notices->modes.empty());
+    EXPECT_EQ(notices->modes.back(), HudMode::Modification);
 
     // A second tap deselects; then a broken, overloaded, wrong-part station in turn.
     tapAt({0, 0, 0});
     EXPECT_FALSE(station.isSelected);
     station.isBroken = true;
     tapAt({0, 0, 0});
-    EXPECT_EQ(popup->workshopPopups.size(), 2u);
-    EXPECT_EQ(hud->modes.back(), MainGUI::GUIMode::Main);
+    EXPECT_EQ(buildingPopups<popup_request::Workshop>().size(), 2u);
+    EXPECT_EQ(notices->modes.back(), HudMode::Main);
     tapAt({0, 0, 0});
     station.isOverloaded = true;
     tapAt({0, 0, 0});
-    EXPECT_EQ(popup->overloaded, std::vector<int>{42});
+    EXPECT_EQ(buildingPopups<popup_request::WorkshopOverloaded>(), std::vector<int>{42});
     tapAt({0, 0, 0});
     station.isOverloaded = false;
     station.isWrongPart = true;
     station.wrongPartName = "Brick 7";
     tapAt({0, 0, 0});
-    ASSERT_EQ(popup->wrongParts.size(), 1u);
-    EXPECT_EQ(popup->wrongParts[0].second, "Brick 7");
+    const auto wrong = notices->requests<popup_request::WorkshopWrongPart>();
+    ASSERT_EQ(wrong.size(), 1u);
+    EXPECT_EQ(wrong[0].buildingID, 42);
+    EXPECT_EQ(wrong[0].wrongPartName, "Brick 7");
 }
 
 TEST_F(FloorTest, ASubmoduleTapSelectsItsStation) {
@@ -151,7 +153,7 @@ TEST_F(FloorTest, ASubmoduleTapSelectsItsStation) {
     station.UID = 9;
     tapAt({10, 0, 0});
     EXPECT_TRUE(station.isSelected);
-    EXPECT_EQ(popup->workshopPopups, std::vector<int>{9});
+    EXPECT_EQ(buildingPopups<popup_request::Workshop>(), std::vector<int>{9});
 }
 
 TEST_F(FloorTest, ZoneBlockerTapShowsTheUnlockPopupOutsideTheBuildModes) {
@@ -160,10 +162,10 @@ TEST_F(FloorTest, ZoneBlockerTapShowsTheUnlockPopupOutsideTheBuildModes) {
     auto& blocker = place("ZoneLocker", {-10, 0, 0});
     blocker.getComponent<ZoneRemover>()->zoneID = 2;
     fm->HandleTap(blocker);
-    EXPECT_EQ(popup->zoneUnlocks, std::vector<int>{2});
+    EXPECT_EQ(zoneUnlocks(), std::vector<int>{2});
     FactoryManager::inConstructionMode = true;
     fm->HandleTap(blocker);
-    EXPECT_EQ(popup->zoneUnlocks.size(), 1u);
+    EXPECT_EQ(zoneUnlocks().size(), 1u);
     FactoryManager::inConstructionMode = false;
 }
 

@@ -22,31 +22,6 @@
 
 namespace floor_test {
 
-// Records the floor's popups.
-class FloorPopup : public player_test::RecordingPopup {
-public:
-    std::vector<int> tutorials;
-    std::vector<int> zoneUnlocks;
-    std::vector<std::pair<int, int>> gateUpgrades;
-    std::vector<int> workshopPopups;
-    std::vector<int> overloaded;
-    std::vector<std::pair<int, std::string>> wrongParts;
-    void ShowTutorial(int step) override { tutorials.push_back(step); }
-    void ShowZoneUnlock(int zoneID) override { zoneUnlocks.push_back(zoneID); }
-    void ShowGateUpgrade(int gateID, int gateType) override { gateUpgrades.push_back({gateID, gateType}); }
-    void ShowWorkshopOverloaded(int UID) override { overloaded.push_back(UID); }
-    void ShowWorkshopWrongPart(int UID, const std::string& name) override {
-        wrongParts.push_back({UID, name});
-    }
-    void ShowWorkshopPopup(int UID) override { workshopPopups.push_back(UID); }
-};
-
-class FloorHud : public player_test::RecordingHud {
-public:
-    std::vector<GUIMode> modes;
-    void SetGUIMode(GUIMode mode) override { modes.push_back(mode); }
-};
-
 // The player state of a fresh factory, the floor templates, and helpers that lay out tiles,
 // buildings and the floor controller. The camera looks at the origin, 100 units high.
 class FloorFixture : public player_test::PlayerFixture {
@@ -54,9 +29,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         engine::Input::reset();
-        FactoryManager::beltItems.clear();
-        FactoryManager::workshopHandlers.clear();
-        FactoryManager::areClicksLocked = false;
+        FactoryManager::ResetFloorState();
         FactoryManager::tutorialStep2 = 0;
         FactoryManager::isPointerOverUi = [] { return false; };
         FactoryManager::showRewardedVideo = nullptr;
@@ -73,8 +46,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        FactoryManager::beltItems.clear();
-        FactoryManager::workshopHandlers.clear();
+        FactoryManager::ResetFloorState();
         FactoryManager::isPointerOverUi = [] { return false; };
         FactoryManager::showRewardedVideo = nullptr;
         BeltItem::applyTexture = nullptr;
@@ -89,14 +61,10 @@ protected:
         dictionary->AddRowData(r);
     }
 
-    // The player state, the floor's popups and HUD, the templates and a camera.
+    // The player state, the recorder of the floor's notices, the templates and a camera.
     void startFloor() {
         makeGlobal(0);
-        auto& ui = world->createObject("UI");
-        popup = &ui.addComponent<FloorPopup>();
-        hud = &ui.addComponent<FloorHud>();
-        global->popupGUI = popup;
-        global->mainGUI = hud;
+        makeSceneUi();
         world->tick();
         player->UpdateVariables();
         registerGameTemplates(*world);
@@ -143,8 +111,25 @@ protected:
         return n;
     }
 
-    FloorPopup* popup = nullptr;
-    FloorHud* hud = nullptr;
+    // The floor's popup requests of one kind, by what identifies each.
+    std::vector<std::pair<int, int>> gateUpgrades() const {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& r : notices->requests<popup_request::GateUpgrade>())
+            out.emplace_back(r.gateID, r.gateType);
+        return out;
+    }
+    template <class Request> std::vector<int> buildingPopups() const {
+        std::vector<int> out;
+        for (const auto& r : notices->requests<Request>())
+            out.push_back(r.buildingID);
+        return out;
+    }
+    std::vector<int> zoneUnlocks() const {
+        std::vector<int> out;
+        for (const auto& r : notices->requests<popup_request::ZoneUnlock>())
+            out.push_back(r.zoneID);
+        return out;
+    }
     engine::TouchCameraController* camera = nullptr;
     FactoryManager* fm = nullptr;
 };
