@@ -369,10 +369,6 @@ GameObject& addFactoryUi(engine::World& world) {
 }
 
 void installGuiHooks() {
-    Vorn::setRectSizeSource([](const GameObject& o) -> std::optional<glm::vec2> {
-        if (auto* r = o.getComponent<engine::RectTransform>()) return r->size();
-        return std::nullopt;
-    });
     PlayerData::setRectSetter(
         [](GameObject& o, float l, float t, float r, float b) { engine::ensureRect(o).setRect(l, t, r, b); });
     FactoryManager::isPointerOverUi = [] {
