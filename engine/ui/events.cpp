@@ -271,6 +271,8 @@ void UiEventSystem::processRelease() {
                                             [&](IPointerClickHandler& h) { h.onPointerClick(data_); });
         }
     }
+    if (data_.pointerDrag.get() && data_.dragging)
+        uiExecute<IDropHandler>(uiHandlerFor<IDropHandler>(hit), [&](IDropHandler& h) { h.onDrop(data_); });
     if (GameObject* drag = data_.pointerDrag.get(); drag && data_.dragging)
         uiExecute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.onEndDrag(data_); });
     data_.eligibleForClick = false;

@@ -22,12 +22,6 @@
 
 namespace {
 
-// The interstitial request of a close, once the ad service declares it.
-template <class A = AdsAgent> void requestInterstitial(A* ads) {
-    if constexpr (requires { ads->ShowInterstitial(); })
-        if (ads) ads->ShowInterstitial();
-}
-
 float camFollowFactor() {
     if (G::O)
         if (Variables* v = G::O->Variables.get()) return v->CamFollowFactor;
@@ -176,7 +170,8 @@ void PopupGUI::SetClickLock(bool isLock) {
 
 void PopupGUI::CloseWindow(engine::GameObject& window, bool showInterstitial, float delay) {
     window.world().destroy(window, delay);
-    if (showInterstitial && G::O) requestInterstitial(G::O->AdsAgent.get());
+    if (showInterstitial && G::O)
+        if (AdsAgent* ads = G::O->AdsAgent.get()) ads->ShowInterstitial();
 }
 
 void PopupGUI::ScreenUnlocker() {

@@ -1,4 +1,6 @@
 // Drives the real program headless, as a tester would from the shell.
+#include "tests/support/test_backend.hpp"
+
 #include <SDL_image.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -427,6 +429,123 @@ TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+namespace {
+
+// The names of the objects in a state dump.
+int objectsNamed(const nlohmann::json& state, const std::string& name) {
+    int n = 0;
+    for (const auto& o : state["engine"]["objects"])
+        n += o["name"] == name ? 1 : 0;
+    return n;
+}
+
+std::string gatewayReply(const std::string& data) {
+    return nlohmann::json{{"result", 1}, {"data", data}}.dump();
+}
+
+} // namespace
+
+TEST_F(ProgramTest, WithoutABackendTheGameSaysSoOnceAndSendsNothing) {
+    auto r = runProgram(headless("--seconds 3"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    size_t first = r.output.find("backend not configured");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("backend not configured", first + 1), std::string::npos);
+    EXPECT_EQ(r.output.find("REQUEST:"), std::string::npos);
+
+    r = runProgram(headless("--seconds 1 --backend http://example.org/quill/"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("plain http is accepted for a loopback address only"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTheWelcomeBack) {
+    testing_backend::TestBackend backend;
+    backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
+    auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(backend.requests().size(), 1u) << r.output;
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(testing_backend::decodeForm(backend.requests()[0].body),
+              (Fields{{"action", "registerUser"}, {"init_version", "1.0.0"}}));
+    {
+        SQLite::Database db(path("data/metrics.bytes"));
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
+    }
+
+    // The second start uploads the progress; the backend says the player was away two hours. A
+    // dump every half second shows when the floor starts and when the offer opens.
+    backend.setDefault({200, gatewayReply(R"({"action":"getUserData","sync_diff":120})")});
+    std::string script;
+    const int dumps = 24;
+    for (int i = 0; i < dumps; ++i)
+        script += "wait 0.5\ndump " + path("d" + std::to_string(i) + ".json") + "\n";
+    write("again.txt", script);
+    r = runProgram(headless("--script " + path("again.txt") + " --backend " + backend.baseUrl()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
+
+    const auto upload = testing_backend::decodeForm(backend.requests()[1].body);
+    std::vector<std::string> names;
+    for (const auto& f : upload)
+        names.push_back(f.first);
+    std::vector<std::string> expected = {"action",
+                                         "id",
+                                         "money",
+                                         "ads_income",
+                                         "source",
+                                         "username",
+                                         "platform",
+                                         "lang",
+                                         "quests_completed1",
+                                         "quests_completed2",
+                                         "quests_completed3",
+                                         "new_quests_completed1",
+                                         "new_quests_completed2",
+                                         "new_quests_completed3",
+                                         "nickname_showed",
+                                         "nickname_closed",
+                                         "first_conveyor",
+                                         "first_workshop",
+                                         "first_build_workshop_window",
+                                         "first_quest_reward",
+                                         "second_workshop",
+                                         "active_quest",
+                                         "tutorial_last",
+                                         "income_highscore",
+                                         "game_year",
+                                         "version"};
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("challenge_stats_" + std::to_string(n));
+    EXPECT_EQ(names, expected);
+    const std::map<std::string, std::string> values(upload.begin(), upload.end());
+    EXPECT_EQ(values.at("action"), "getUserData");
+    EXPECT_EQ(values.at("id"), "4711");
+    EXPECT_EQ(values.at("money"), "2000");
+    EXPECT_EQ(values.at("ads_income"), "0");
+    EXPECT_EQ(values.at("source"), "");
+    EXPECT_EQ(values.at("platform"), "Kardo");
+    EXPECT_FALSE(values.at("lang").empty());
+    EXPECT_EQ(values.at("game_year"), "2022");
+    EXPECT_EQ(values.at("challenge_stats_1"), "");
+
+    double floorAt = -1, offerAt = -1;
+    nlohmann::json last;
+    for (int i = 0; i < dumps; ++i) {
+        last = nlohmann::json::parse(std::ifstream(path("d" + std::to_string(i) + ".json")));
+        const double t = last["engine"]["time"];
+        if (floorAt < 0 && objectsNamed(last, "FactoryManager") > 0) floorAt = t;
+        if (offerAt < 0 && objectsNamed(last, "IdleBonus") > 0) offerAt = t;
+    }
+    ASSERT_GE(floorAt, 0);
+    ASSERT_GE(offerAt, 0) << r.output;
+    // Dumps every half second: four seconds after the floor's start, give or take one step.
+    EXPECT_GE(offerAt - floorAt, 3.4);
+    EXPECT_LE(offerAt - floorAt, 4.6);
+    EXPECT_EQ(objectsNamed(last, "IdleBonus"), 1) << "offered once";
+    EXPECT_NE(r.output.find("sync_diff_value: 120"), std::string::npos);
 }
 
 TEST_F(ProgramTest, APlayerDatabaseThatCannotBeOpenedStopsTheGameAndIsLeftAsItWas) {

@@ -116,6 +116,30 @@ TEST_F(UiFixture, DragPastTheThresholdCancelsTheClickAndScrollsTheViewBehind) {
     EXPECT_NEAR(sv.scroll.verticalNormalizedPosition(), 0.0f, 1e-4);
 }
 
+struct DropTarget : Component, IDropHandler {
+    std::function<void()> dropped;
+    void onDrop(PointerEventData&) override { dropped(); }
+};
+
+TEST_F(UiFixture, ADragEndsWithADropOnTheHandlerUnderThePointerBeforeTheEndDrag) {
+    std::vector<std::string> heard;
+    auto source = ui::image(*root, "Source", "").size(300, 300).pos(-400, 0);
+    source.get<UiEventHooks>().drag = [](PointerEventData&) {};
+    source.get<UiEventHooks>().endDrag = [&](PointerEventData&) { heard.push_back("end drag"); };
+    auto target = ui::panel(*root, "Target").size(300, 300).pos(400, 0);
+    target.get<DropTarget>().dropped = [&] { heard.push_back("drop"); };
+    // The hit is the target's picture; the drop goes to the handler above it.
+    ui::image(target, "Picture", "").stretch();
+
+    drag(px(720 - 400, 1280), px(720 + 400, 1280), 4);
+    EXPECT_EQ(heard, (std::vector<std::string>{"drop", "end drag"}));
+
+    // No drag, no drop.
+    heard.clear();
+    tap(px(720 + 400, 1280));
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     auto sv = ui::scrollView(*root, "Scroll");
     sv.view.size(1000, 1000);
