@@ -44,13 +44,20 @@ public:
     void TestSound() { PlayLoopSound("assault-rifle-loop"); }
     void TestSound2() { StopLoopSound("assault-rifle-loop"); }
 
+    // Applies the current factory's "sound_mode" to both switches (at the start and at every
+    // factory-scene start, so the settings window and the audio agree after a factory switch).
+    // A value outside 1 to 4 changes nothing.
+    void ApplySoundMode();
+
 protected:
     // Sets the music volume, loads the clips and fills clipLinks (a repeated name keeps the first).
     void onCreated() override;
-    // Starts the playlist, then applies "sound_mode".
+    // Starts the playlist, then applies "sound_mode"; adds the state dump's "audio" section.
     void start() override;
+    void onDestroyed() override;
 
 private:
     engine::Routine playlist();
     void applySoundMode(int mode);
+    int stateSection_ = 0;
 };

@@ -10,11 +10,16 @@
 #include "game/core/ui_text_target.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/confirm_popup.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/encyclopedia_window.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/rate_windows.hpp"
+#include "game/gui/settings_window.hpp"
+#include "game/gui/tutorial_controller.hpp"
 #include "game/player/player_data.hpp"
 
 namespace ui = engine::ui;
@@ -348,6 +353,11 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerSettingsTemplate(world, names.settingsPrefab.name);
+    registerRateTemplates(world, names.rateGamePrefab.name, names.ratePrefab.name);
+    registerTutorialTemplate(world, names.tutorialPrefab.name);
+    registerConfirmPopupTemplate(world);
+    registerEncyclopediaTemplate(world);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

@@ -17,6 +17,8 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/rate_windows.hpp"
+#include "game/gui/tutorial_controller.hpp"
 #include "game/player/player_data.hpp"
 #include "game/services/ads_agent.hpp"
 
@@ -304,8 +306,7 @@ void PopupGUI::ShowRateGamePopup(int RateType) {
     PopupController* p = open(rateGamePrefab, layoutCenter.get());
     if (!p) return;
     p->Show();
-    // RateGameController keeps RateType once it is built.
-    (void)RateType;
+    if (auto* rate = dynamic_cast<RateGameController*>(p)) rate->iOSRateWinType = RateType;
 }
 
 void PopupGUI::ShowStoreWindow() {
@@ -358,7 +359,20 @@ void PopupGUI::ShowNewspaper(int newspaperType, int newspaperID, const std::stri
 void PopupGUI::ShowTutorial(int stepID) {
     engine::logInfo("ShowTutorial: {}", stepID);
     if (!G::O || G::O->getFactoryNumber() != 0) return;
-    if (PopupController* p = open(tutorialPrefab, layoutCenter.get())) p->Show();
+    PopupController* p = open(tutorialPrefab, layoutCenter.get());
+    if (!p) return;
+    if (auto* tutorial = dynamic_cast<TutorialController*>(p)) {
+        try {
+            tutorial->StartStep(stepID);
+        } catch (const std::exception& e) {
+            // A page without its text leaves no window behind that holds the lock.
+            engine::logError("Tutorial page {}: {}", stepID, e.what());
+            p->gameObject().setActive(false);
+            world().destroy(p->gameObject());
+            return;
+        }
+    }
+    p->Show();
 }
 
 void PopupGUI::ShowNewCompany() {
