@@ -191,9 +191,9 @@ class TouchCameraController;
 //   nearest drag handler above the hit, e.g. a scroll view behind a button), drop (when a drag ends,
 //   to the nearest drop handler above what lies under the pointer, before end-drag), scroll (wheel)
 //   and submit (Enter, to the selected object).
-// While the UI has a press, every touch camera controller's blockInput is set (and cleared again
-// on release when the event system set it); a wheel over any element is taken (Input::takeWheel),
-// so it never zooms a camera as well.
+// While the UI has a press, the event system blocks every touch camera controller's input on its
+// own behalf (TouchCameraController::blockInput) and releases its block on the release; a wheel over
+// any element is taken (Input::takeWheel), so it never zooms a camera as well.
 class UiEventSystem : public Component {
 public:
     float dragThreshold = 10.0f; // screen pixels
@@ -237,7 +237,6 @@ private:
     Ref<GameObject> selected_;
     bool pressOnUi_ = false;
     bool pressActive_ = false;
-    std::vector<Ref<TouchCameraController>> blocked_;
     int systemId_ = 0;
 };
 

@@ -204,21 +204,23 @@ TEST_F(UiFixture, PressOnTheUiBlocksTheFloorCamera) {
     input().pointerDown(px(720, 1280).x, px(720, 1280).y);
     tick();
     EXPECT_TRUE(events->pressTakenByUi());
-    EXPECT_TRUE(cam.blockInput);
+    EXPECT_TRUE(cam.isInputBlockedBy(*events));
     input().pointerUp(px(720, 1280).x, px(720, 1280).y);
     tick();
-    EXPECT_FALSE(cam.blockInput);
+    EXPECT_FALSE(cam.isInputBlocked());
     // A press beside the panel is the floor's.
     input().pointerDown(10, 10);
     tick();
     EXPECT_FALSE(events->pressTakenByUi());
-    EXPECT_FALSE(cam.blockInput);
+    EXPECT_FALSE(cam.isInputBlocked());
     input().pointerUp(10, 10);
     tick();
-    // A block someone else set stays.
-    cam.blockInput = true;
+    // A window's block outlasts the press's.
+    GameObject& window = world.createObject("Window");
+    cam.blockInput(window);
     tap(px(720, 1280));
-    EXPECT_TRUE(cam.blockInput);
+    EXPECT_TRUE(cam.isInputBlocked());
+    EXPECT_FALSE(cam.isInputBlockedBy(*events));
 }
 
 TEST_F(UiFixture, InputFieldTypesUpToItsLimitAndEndsOnEnter) {
