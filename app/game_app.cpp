@@ -13,6 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/platform/clock.hpp"
 #include "engine/platform/http_transport.hpp"
+#include "engine/platform/open_url.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/platform_error.hpp"
 #include "engine/platform/random.hpp"
@@ -166,6 +167,9 @@ public:
         else
             audio = std::make_unique<engine::SdlMixerAudio>();
         engine::setAudio(std::move(audio));
+        // A headless or scripted run never starts a browser; the address it would open is logged.
+        if (options_.headless || runner_)
+            engine::setUrlOpener([](const std::string& url) { engine::logInfo("Opening address: {}", url); });
 
         registerGameScenes(world_, GameSetup{options_.backend});
         world_.scenes().loadScene(kLaunchScene);
@@ -185,6 +189,7 @@ public:
             code = 2;
         }
         engine::setAudio(nullptr);
+        engine::setUrlOpener(nullptr);
         return code;
     }
 

@@ -16,7 +16,8 @@ void ConfirmPopup::Yes() {
     if (action) action();
 }
 
-ConfirmPopup* ConfirmPopup::Open(PopupGUI& popupGUI, const std::string& question, std::function<void()> onYes) {
+ConfirmPopup* ConfirmPopup::Open(PopupGUI& popupGUI, const std::string& question,
+                                 std::function<void()> onYes) {
     engine::GameObject* layout = popupGUI.layoutCenter.get();
     if (!layout) return nullptr;
     engine::GameObject& window = popupGUI.world().instantiate(kConfirmPopupTemplate, layout);
@@ -47,16 +48,18 @@ void registerConfirmPopupTemplate(engine::World& world) {
                                   .anchors({0, 0.4f}, {1, 1})
                                   .insets(60, 60, 60, 0)
                                   .object();
-        textButton(panel, "NoButton", textOr("no", "No"), kQuietButton, [self] {
-            if (ConfirmPopup* p = self.get()) p->No();
-        })
+        textButton(panel, "NoButton", textOr("no", "No"), kQuietButton,
+                   [self] {
+                       if (ConfirmPopup* p = self.get()) p->No();
+                   })
             .anchor({0, 0})
             .pivot({0, 0})
             .size(440, 160)
             .pos(70, 70);
-        textButton(panel, "YesButton", textOr("yes", "Yes"), kWarning, [self] {
-            if (ConfirmPopup* p = self.get()) p->Yes();
-        })
+        textButton(panel, "YesButton", textOr("yes", "Yes"), kWarning,
+                   [self] {
+                       if (ConfirmPopup* p = self.get()) p->Yes();
+                   })
             .anchor({1, 0})
             .pivot({1, 0})
             .size(440, 160)

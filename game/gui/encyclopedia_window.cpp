@@ -94,7 +94,8 @@ std::string EncyclopediaWindow::Text(const std::string& key) {
     return l10n().GetTextWithEnglishFallback("encyclopedia_" + key);
 }
 
-EncyclopediaWindow* EncyclopediaWindow::Open(const engine::TemplateRef& windowTemplate, GameObject& sourceView) {
+EncyclopediaWindow* EncyclopediaWindow::Open(const engine::TemplateRef& windowTemplate,
+                                             GameObject& sourceView) {
     if (!sourceView.activeInHierarchy()) return nullptr;
     engine::World& world = sourceView.world();
     GameObject& object = world.instantiate(windowTemplate, sourceView.parent());
@@ -102,7 +103,8 @@ EncyclopediaWindow* EncyclopediaWindow::Open(const engine::TemplateRef& windowTe
     engine::Ref<GameObject> self = &object;
     engine::Ref<GameObject> source = &sourceView;
     try {
-        if (!window) throw std::runtime_error("the template '" + windowTemplate.name + "' has no EncyclopediaWindow");
+        if (!window)
+            throw std::runtime_error("the template '" + windowTemplate.name + "' has no EncyclopediaWindow");
         window->Initialize([self, source] {
             if (GameObject* o = self.get()) {
                 o->setActive(false);
@@ -174,7 +176,8 @@ GameObject& EncyclopediaWindow::CreatePage(const std::string& name) {
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .offsets({0, 0}, {0, 0})
-        .fit(engine::ContentSizeFitter::FitMode::Unconstrained, engine::ContentSizeFitter::FitMode::PreferredSize);
+        .fit(engine::ContentSizeFitter::FitMode::Unconstrained,
+             engine::ContentSizeFitter::FitMode::PreferredSize);
     return page;
 }
 
@@ -204,8 +207,8 @@ GameObject& EncyclopediaWindow::AddTextButton(GameObject& parent, const std::str
     return label;
 }
 
-GameObject& EncyclopediaWindow::AddLabel(GameObject& parent, const std::string& text, float size, const Font& font,
-                                         Rgba colour, TextAnchor alignment) {
+GameObject& EncyclopediaWindow::AddLabel(GameObject& parent, const std::string& text, float size,
+                                         const Font& font, Rgba colour, TextAnchor alignment) {
     ui::El label = ui::text(parent, "Text", text, size, colour);
     label.object().setLayer(parent.layer());
     label.align(alignment).autoSize(0.67f * size, size).raycast(false);
@@ -213,8 +216,8 @@ GameObject& EncyclopediaWindow::AddLabel(GameObject& parent, const std::string& 
     return label;
 }
 
-GameObject& EncyclopediaWindow::AddTextRow(GameObject& page, const std::string& text, float size, float height,
-                                           const Font& font, Rgba colour) {
+GameObject& EncyclopediaWindow::AddTextRow(GameObject& page, const std::string& text, float size,
+                                           float height, const Font& font, Rgba colour) {
     GameObject& row = CreateRow(page, text, height);
     GameObject& label = AddLabel(row, text, size, font, colour, TextAnchor::MiddleLeft);
     Stretch(label, 4, 0, 4, 0);
@@ -349,13 +352,15 @@ void EncyclopediaWindow::AddWorkshopHeading(GameObject& section) {
         .padding({2, 2, 0, 0})
         .childAlign(TextAnchor::MiddleLeft)
         .expand(false, true);
-    GameObject& label = AddLabel(heading, Text("workshops"), 58, boldFont, HeadingColor, TextAnchor::MiddleLeft);
+    GameObject& label =
+        AddLabel(heading, Text("workshops"), 58, boldFont, HeadingColor, TextAnchor::MiddleLeft);
     ui::El(label).wrap(false).flexible(0, -1);
     GameObject& rule = CreateRect(heading, "Rule");
     ui::El(rule).flexible(1, -1).minSize(-1, 2).preferred(-1, 2);
     AddImage(rule, "", kRuleColour);
     // The rule is a line, not the row's height.
-    if (auto* group = heading.getComponent<engine::HorizontalLayoutGroup>()) group->childForceExpandHeight = false;
+    if (auto* group = heading.getComponent<engine::HorizontalLayoutGroup>())
+        group->childForceExpandHeight = false;
 }
 
 void EncyclopediaWindow::AddWorkshopRow(GameObject& page, std::shared_ptr<DictTypes::Workshops> workshop,
@@ -421,9 +426,9 @@ void EncyclopediaWindow::BuildFaq(GameObject& page) {
 
         GameObject& answer = CreateColumn(item, "Answer", 0);
         ui::El(answer).padding({76, 32, 0, 26});
-        GameObject& answerLabel = AddLabel(answer, Text("faq_answer_" + std::to_string(n)),
-                                           WorkshopDescriptionFontSize, regularFont, SecondaryText,
-                                           TextAnchor::UpperLeft);
+        GameObject& answerLabel =
+            AddLabel(answer, Text("faq_answer_" + std::to_string(n)), WorkshopDescriptionFontSize,
+                     regularFont, SecondaryText, TextAnchor::UpperLeft);
         fixedSize(answerLabel);
         answer.setActive(false);
 
@@ -614,7 +619,8 @@ EncyclopediaWindow::RecipePart EncyclopediaWindow::GetRecipePart(const std::stri
 }
 
 void EncyclopediaWindow::BuildWorkshopIllustration(GameObject& page, const DictTypes::Workshops& workshop,
-                                                   const std::string& icon, const std::vector<RecipePart>& inputs,
+                                                   const std::string& icon,
+                                                   const std::vector<RecipePart>& inputs,
                                                    const RecipePart& result) {
     GameObject& row = CreateRow(page, "Workshop illustration", 654);
     ui::El(row).image(recipeIllustrationSprite).sliced(kSliceBorder).raycast(false).mask();

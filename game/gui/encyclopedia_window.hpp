@@ -98,7 +98,8 @@ public:
     // Opens a new window from the template in place of the source view: nothing when the source is
     // hidden. An error while building destroys the half-built window, keeps the source shown and
     // is passed on. Closing destroys the window and shows the source again.
-    static EncyclopediaWindow* Open(const engine::TemplateRef& windowTemplate, engine::GameObject& sourceView);
+    static EncyclopediaWindow* Open(const engine::TemplateRef& windowTemplate,
+                                    engine::GameObject& sourceView);
 
     void Initialize(std::function<void()> close);
 
@@ -134,10 +135,10 @@ private:
     // Returns the button's label.
     engine::GameObject& AddTextButton(engine::GameObject& parent, const std::string& name,
                                       const std::string& text, float height, Action action);
-    engine::GameObject& AddLabel(engine::GameObject& parent, const std::string& text, float size, const Font& font,
-                                 engine::Rgba colour, engine::TextAnchor alignment);
-    engine::GameObject& AddTextRow(engine::GameObject& page, const std::string& text, float size, float height,
-                                   const Font& font, engine::Rgba colour);
+    engine::GameObject& AddLabel(engine::GameObject& parent, const std::string& text, float size,
+                                 const Font& font, engine::Rgba colour, engine::TextAnchor alignment);
+    engine::GameObject& AddTextRow(engine::GameObject& page, const std::string& text, float size,
+                                   float height, const Font& font, engine::Rgba colour);
     void AddPanel(engine::GameObject& rect);
     void AddFlowTile(engine::GameObject& flow, const std::string& caption, const std::string& sprite,
                      bool panoramic);

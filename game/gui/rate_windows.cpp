@@ -88,7 +88,8 @@ HTTPClient::RequestData RateGameController::feedbackForm() const {
     HTTPClient::RequestData form;
     const PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
     form["game_version"] = engine::applicationVersion();
-    form["feedback_text"] = firstCharacters(inputField ? inputField->text() : std::string(), kMaxFeedbackLength);
+    form["feedback_text"] =
+        firstCharacters(inputField ? inputField->text() : std::string(), kMaxFeedbackLength);
     form["player_id"] = std::to_string(player ? player->id : 0);
     form["option"] = std::to_string(currentOption);
     return form;
@@ -204,24 +205,30 @@ void buildRateGameWindow(GameObject& root) {
         .pivot({0.5f, 1})
         .size(-320, 170)
         .pos(0, -30);
-    c.closeButton = hidden(actionButton(panel, "CloseButton", "Ui/Icons/Close", act([](RateGameController& w) {
-                               w.Hide();
-                           }))
-                               .anchor({1, 1})
-                               .pivot({1, 1})
-                               .size(120, 120)
-                               .pos(-40, -55)
-                               .preserveAspect());
+    c.closeButton = hidden(
+        actionButton(panel, "CloseButton", "Ui/Icons/Close", act([](RateGameController& w) { w.Hide(); }))
+            .anchor({1, 1})
+            .pivot({1, 1})
+            .size(120, 120)
+            .pos(-40, -55)
+            .preserveAspect());
 
     // The question: five stars and yes or no.
     ui::El question = ui::panel(panel, "Question");
     question.stretch(60, 230, 60, 300);
     c.fiveStarsBlock = &question.object();
     ui::El stars = ui::hstack(question, "Stars", 20);
-    stars.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(0, 200).pos(0, -60).childAlign(TextAnchor::MiddleCenter);
+    stars.anchors({0, 1}, {1, 1})
+        .pivot({0.5f, 1})
+        .size(0, 200)
+        .pos(0, -60)
+        .childAlign(TextAnchor::MiddleCenter);
     stars.expand(false, false);
     for (int i = 1; i <= 5; ++i)
-        ui::image(stars, "Star" + std::to_string(i), "Ui/Rate/Star").preferred(180, 180).preserveAspect().raycast(false);
+        ui::image(stars, "Star" + std::to_string(i), "Ui/Rate/Star")
+            .preferred(180, 180)
+            .preserveAspect()
+            .raycast(false);
     paragraph(question, "Text", textOr("rate_question", "Do you like building cars with us?"), 60,
               TextAnchor::UpperCenter)
         .anchors({0, 0}, {1, 1})
@@ -234,7 +241,8 @@ void buildRateGameWindow(GameObject& root) {
     c.improveBlock = hidden(improve);
     ui::El answers = ui::vstack(panel, "Answers", 20);
     answers.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(-120, 0).pos(0, -390);
-    answers.fit(engine::ContentSizeFitter::FitMode::Unconstrained, engine::ContentSizeFitter::FitMode::PreferredSize);
+    answers.fit(engine::ContentSizeFitter::FitMode::Unconstrained,
+                engine::ContentSizeFitter::FitMode::PreferredSize);
     auto& group = answers.get<engine::ToggleGroup>();
     LocalizationManager* l = G::O ? G::O->L10n.get() : nullptr;
     const int count = l && l->started() ? l->GetRowsNumber<L10nTypes::RateGameAnswers>() : 4;
@@ -252,7 +260,8 @@ void buildRateGameWindow(GameObject& root) {
             if (RateGameController* w = self.get(); w && on) w->OnOptionClick(option);
         });
         c.togglesList.emplace_back(&toggle);
-        c.togglesText.emplace_back(&label(row, "Label", "", 52, TextAnchor::MiddleLeft).stretch(130, 0, 30, 0).object());
+        c.togglesText.emplace_back(
+            &label(row, "Label", "", 52, TextAnchor::MiddleLeft).stretch(130, 0, 30, 0).object());
     }
     c.togglesBlock = hidden(answers);
 
@@ -266,7 +275,8 @@ void buildRateGameWindow(GameObject& root) {
     // What the player types is shown as typed, never read as markup.
     typed.get<engine::Text>().richText = false;
     field.textComponent = &typed.get<engine::Text>();
-    ui::El placeholder = paragraph(input, "Placeholder", textOr("rate_placeholder", "Tell us what you think"), 46);
+    ui::El placeholder =
+        paragraph(input, "Placeholder", textOr("rate_placeholder", "Tell us what you think"), 46);
     placeholder.stretch(30, 20, 30, 20);
     placeholder.get<engine::Text>().color = kSecondaryText;
     field.placeholder = placeholder.object().getComponent<engine::Graphic>();
@@ -292,7 +302,8 @@ void buildRateGameWindow(GameObject& root) {
                        .object();
     c.sendButton = hidden(bottom("SendButton", textOr("send", "Send"), kButton, 0, 700,
                                  act([](RateGameController& w) { w.OnSendClick(); })));
-    c.okButton = hidden(bottom("OkButton", textOr("ok", "OK"), kGood, 0, 700, act([](RateGameController& w) { w.Hide(); })));
+    c.okButton = hidden(
+        bottom("OkButton", textOr("ok", "OK"), kGood, 0, 700, act([](RateGameController& w) { w.Hide(); })));
 }
 
 void buildRateWindow(GameObject& root) {
@@ -325,7 +336,10 @@ void buildRateWindow(GameObject& root) {
     strip.anchor({0, 0.5f}).pivot({0, 0.5f}).size(RateWindow::kStep * 5, 420).pos(0, 0);
     for (int p = 1; p <= 5; ++p) {
         ui::El position = ui::panel(strip, "Position" + std::to_string(p));
-        position.anchor({0, 0.5f}).pivot({0, 0.5f}).size(RateWindow::kStep, 420).pos(RateWindow::kStep * (p - 1), 0);
+        position.anchor({0, 0.5f})
+            .pivot({0, 0.5f})
+            .size(RateWindow::kStep, 420)
+            .pos(RateWindow::kStep * (p - 1), 0);
         ui::El row = ui::hstack(position, "Stars", 10);
         row.stretch(20, 40, 20, 120).childAlign(TextAnchor::MiddleCenter).expand(false, false);
         for (int i = 1; i <= 5; ++i)
@@ -342,7 +356,8 @@ void buildRateWindow(GameObject& root) {
     w.sliderGroup = &strip.object();
 
     auto arrow = [&](const std::string& name, const std::string& word, float x, bool mirrored) {
-        ui::El b = actionButton(panel, name, "Ui/Encyclopedia/Chevron", act([word](RateWindow& r) { r.MoveSlider(word); }));
+        ui::El b = actionButton(panel, name, "Ui/Encyclopedia/Chevron",
+                                act([word](RateWindow& r) { r.MoveSlider(word); }));
         b.anchor({0.5f, 0.5f}).size(110, 150).pos(x, 60).preserveAspect().mirror(mirrored);
         // Each tap is a step, however quick.
         b.get<ButtonAdvanced>().instantRepeat = true;
@@ -358,7 +373,8 @@ void buildRateWindow(GameObject& root) {
 
 } // namespace
 
-void registerRateTemplates(engine::World& world, const std::string& rateGameName, const std::string& rateName) {
+void registerRateTemplates(engine::World& world, const std::string& rateGameName,
+                           const std::string& rateName) {
     if (!world.hasTemplate(rateGameName)) world.registerTemplate(rateGameName, buildRateGameWindow);
     if (!world.hasTemplate(rateName)) world.registerTemplate(rateName, buildRateWindow);
 }

@@ -84,4 +84,5 @@ private:
     void updateRateButton();
 };
 
-void registerRateTemplates(engine::World& world, const std::string& rateGameName, const std::string& rateName);
+void registerRateTemplates(engine::World& world, const std::string& rateGameName,
+                           const std::string& rateName);

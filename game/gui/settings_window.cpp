@@ -76,7 +76,8 @@ void SettingsWindow::InitAudioVisual() {
 
 void SettingsWindow::UpdateVersionInfo() {
     const PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
-    setLabel(versionInfo.get(), "ver. " + engine::applicationVersion() + " / " + languageName(currentLanguage()) +
+    setLabel(versionInfo.get(), "ver. " + engine::applicationVersion() + " / " +
+                                    languageName(currentLanguage()) +
                                     "; user ID: " + std::to_string(player ? player->id : 0));
 }
 
@@ -105,8 +106,9 @@ void SettingsWindow::AskResetUserData() {
     if (!popup) return;
     engine::Ref<SettingsWindow> self = this;
     ConfirmPopup::Open(*popup,
-                       popup_look::textOr("reset_question", "Reset this factory? Its buildings, money and quests "
-                                                            "start again from the beginning."),
+                       popup_look::textOr("reset_question",
+                                          "Reset this factory? Its buildings, money and quests "
+                                          "start again from the beginning."),
                        [self] {
                            if (SettingsWindow* w = self.get()) w->ResetUserData();
                        });
@@ -157,8 +159,9 @@ void SettingsWindow::PrivacyPolicy() {
 namespace {
 
 // A row with its caption on the left and the on and off states of a switch on the right.
-void switchRow(GameObject& column, const std::string& name, const std::string& caption, engine::Ref<GameObject>& on,
-               engine::Ref<GameObject>& off, std::function<void()> turnOff, std::function<void()> turnOn) {
+void switchRow(GameObject& column, const std::string& name, const std::string& caption,
+               engine::Ref<GameObject>& on, engine::Ref<GameObject>& off, std::function<void()> turnOff,
+               std::function<void()> turnOn) {
     using namespace popup_look;
     ui::El row = ui::image(column, name, "", kInset);
     row.preferred(-1, 170).raycast(false);
@@ -199,22 +202,22 @@ void buildSettingsWindow(GameObject& root) {
 
     ui::El column = ui::vstack(panel, "Rows", 30);
     column.stretch(60, 230, 60, 170);
-    switchRow(
-        column, "Sound", textOr("sound", "Sound"), window.soundOn, window.soundOff,
-        act([](SettingsWindow& w) { w.SoundOnOff(false); }), act([](SettingsWindow& w) { w.SoundOnOff(true); }));
-    switchRow(
-        column, "Music", textOr("music", "Music"), window.musicOn, window.musicOff,
-        act([](SettingsWindow& w) { w.MusicOnOff(false); }), act([](SettingsWindow& w) { w.MusicOnOff(true); }));
+    switchRow(column, "Sound", textOr("sound", "Sound"), window.soundOn, window.soundOff,
+              act([](SettingsWindow& w) { w.SoundOnOff(false); }),
+              act([](SettingsWindow& w) { w.SoundOnOff(true); }));
+    switchRow(column, "Music", textOr("music", "Music"), window.musicOn, window.musicOff,
+              act([](SettingsWindow& w) { w.MusicOnOff(false); }),
+              act([](SettingsWindow& w) { w.MusicOnOff(true); }));
 
     auto link = [&](const std::string& name, const std::string& caption, std::function<void()> action) {
         ui::El b = textButton(column, name, caption, kButton, std::move(action));
         b.preferred(-1, 150);
         return &b.object();
     };
-    window.websiteButton =
-        link("WebsiteButton", textOr("website", "Our web site"), act([](SettingsWindow& w) { w.GoToWebsite(); }));
-    window.supportButton =
-        link("SupportButton", textOr("support", "Write to support"), act([](SettingsWindow& w) { w.Support(); }));
+    window.websiteButton = link("WebsiteButton", textOr("website", "Our web site"),
+                                act([](SettingsWindow& w) { w.GoToWebsite(); }));
+    window.supportButton = link("SupportButton", textOr("support", "Write to support"),
+                                act([](SettingsWindow& w) { w.Support(); }));
     link("PrivacyButton", textOr("privacy_policy", "Privacy policy"),
          act([](SettingsWindow& w) { w.PrivacyPolicy(); }));
     ui::El spacer = ui::panel(column, "Spacer");

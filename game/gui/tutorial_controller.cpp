@@ -59,9 +59,10 @@ void TutorialController::StartStep(int stepId) {
 
     LocalizationManager* l = G::O ? G::O->L10n.get() : nullptr;
     if (!l) throw LocalizationManagerException("No localization manager");
-    setLabel(stepText.get(), toUpperForCulture(l->GetText("step"), LocalizationManager::currentCultureName()) +
-                                 " <color=#A1F7FF><b>" + std::to_string(stepId) + "/" + std::to_string(maxSteps) +
-                                 "</b></color>");
+    setLabel(stepText.get(),
+             toUpperForCulture(l->GetText("step"), LocalizationManager::currentCultureName()) +
+                 " <color=#A1F7FF><b>" + std::to_string(stepId) + "/" + std::to_string(maxSteps) +
+                 "</b></color>");
     setLabel(tutorialText.get(), l->GetText("Help_text_" + std::to_string(stepId)));
     setLabel(encyclopediaHint.get(), l->GetTextWithEnglishFallback("encyclopedia_tutorial_hint"));
     setLabel(encyclopediaButtonLabel.get(), EncyclopediaWindow::Title());
@@ -128,7 +129,8 @@ void buildTutorialWindow(GameObject& root) {
 
     ui::El stepRow = ui::panel(view, "StepRow");
     stepRow.preferred(-1, 110);
-    tutorial.stepText = &label(stepRow, "StepText", "", 64, TextAnchor::MiddleLeft).stretch(0, 0, 150, 0).object();
+    tutorial.stepText =
+        &label(stepRow, "StepText", "", 64, TextAnchor::MiddleLeft).stretch(0, 0, 150, 0).object();
     ui::El skip = actionButton(stepRow, "SkipButton", "Ui/Icons/Close", act(&TutorialController::SkipAction));
     skip.anchor({1, 0.5f}).pivot({1, 0.5f}).size(110, 110).pos(0, 0).preserveAspect();
 
@@ -136,7 +138,8 @@ void buildTutorialWindow(GameObject& root) {
     pages.preferred(-1, 610).raycast(false);
     tutorial.tutorialSteps.resize(kLastPage + 1);
     for (int page : kPages) {
-        ui::El picture = ui::image(pages, "Page" + std::to_string(page), "Ui/Tutorial/Page" + std::to_string(page));
+        ui::El picture =
+            ui::image(pages, "Page" + std::to_string(page), "Ui/Tutorial/Page" + std::to_string(page));
         picture.stretch(10, 10, 10, 10).preserveAspect().raycast(false).active(false);
         tutorial.tutorialSteps[static_cast<std::size_t>(page)] = &picture.object();
     }
@@ -174,7 +177,8 @@ GameObject* arrowOn(GameObject& factoryUi, const std::string& buttonPath, bool f
         engine::logWarning("Tutorial marker: no HUD button at '{}'", buttonPath);
         return nullptr;
     }
-    ui::El arrow = ui::image(*button, "TutorialArrow", fromLeft ? "Ui/Tutorial/ArrowRight" : "Ui/Tutorial/ArrowDown");
+    ui::El arrow =
+        ui::image(*button, "TutorialArrow", fromLeft ? "Ui/Tutorial/ArrowRight" : "Ui/Tutorial/ArrowDown");
     arrow.size(130, 130).raycast(false).ignoreLayout();
     if (fromLeft)
         arrow.anchor({0, 0.5f}).pivot({1, 0.5f}).pos(-6, 0);
