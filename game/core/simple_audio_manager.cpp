@@ -63,7 +63,6 @@ void SimpleAudioManager::ApplySoundMode() {
 }
 
 void SimpleAudioManager::applySoundMode(int mode) {
-    // Music on starts the playlist only when none runs, so the start's first track plays on.
     switch (mode) {
     case 1:
         SetMusicOnOff(false);
@@ -122,10 +121,12 @@ void SimpleAudioManager::SetAudioOnOff(bool onOff) {
 }
 
 void SimpleAudioManager::SetMusicOnOff(bool onOff) {
+    const bool wasOn = musicEnabled;
     musicEnabled = onOff;
+    // Music that stays on keeps its track (and a playlist that gave up stays stopped).
     if (!onOff)
         StopMusic();
-    else if (!nextTrack.running())
+    else if (!wasOn && !nextTrack.running())
         StartMusic();
 }
 

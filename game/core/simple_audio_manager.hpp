@@ -36,7 +36,7 @@ public:
     void StopLoopSound(const std::string& name);
     // Off stops and forgets every loop; on brings none back.
     void SetAudioOnOff(bool onOff);
-    // Off stops the music; on starts the playlist when none is running.
+    // Off stops the music; turning it on from off starts the playlist when none is running.
     void SetMusicOnOff(bool onOff);
     void StopMusic();
     // Starts a new playlist chain, replacing one that runs.

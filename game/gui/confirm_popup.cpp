@@ -1,9 +1,6 @@
 #include "game/gui/confirm_popup.hpp"
 
-#include "engine/core/log.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/main_gui.hpp"
-#include "game/gui/popup_gui.hpp"
 #include "game/gui/popup_look.hpp"
 
 namespace ui = engine::ui;
@@ -16,30 +13,9 @@ void ConfirmPopup::Yes() {
     if (action) action();
 }
 
-ConfirmPopup* ConfirmPopup::Open(PopupGUI& popupGUI, const std::string& question,
-                                 std::function<void()> onYes) {
-    engine::GameObject* layout = popupGUI.layoutCenter.get();
-    if (!layout) return nullptr;
-    engine::GameObject& window = popupGUI.world().instantiate(kConfirmPopupTemplate, layout);
-    window.transform().localPosition = glm::vec3(0.0f);
-    window.transform().localScale = glm::vec3(1.0f);
-    auto* popup = window.getComponent<ConfirmPopup>();
-    if (!popup) {
-        engine::logError("Template '{}' has no confirmation popup", kConfirmPopupTemplate);
-        popupGUI.world().destroy(window);
-        return nullptr;
-    }
-    popup->popupGUI = &popupGUI;
-    popup->popupAnimationType = PopupAnimationType::WindowSmall;
-    popup->onYes = std::move(onYes);
-    setLabel(popup->questionText.get(), question);
-    popup->Show();
-    return popup;
-}
-
-void registerConfirmPopupTemplate(engine::World& world) {
-    if (world.hasTemplate(kConfirmPopupTemplate)) return;
-    world.registerTemplate(kConfirmPopupTemplate, [](engine::GameObject& root) {
+void registerConfirmPopupTemplate(engine::World& world, const std::string& name) {
+    if (world.hasTemplate(name)) return;
+    world.registerTemplate(name, [](engine::GameObject& root) {
         using namespace popup_look;
         auto& popup = root.addComponent<ConfirmPopup>();
         engine::Ref<ConfirmPopup> self = &popup;

@@ -7,7 +7,7 @@
 #include <string>
 
 // A small popup that asks before something that cannot be undone: its question, yes and no. Yes
-// closes it and runs the action once; no only closes it.
+// closes it and runs the action once; no only closes it. Opened by PopupGUI::ShowConfirmation.
 class ConfirmPopup : public PopupController {
 public:
     engine::Ref<engine::GameObject> questionText;
@@ -15,11 +15,7 @@ public:
 
     void Yes();
     void No() { Hide(); }
-
-    // Opens the popup over the others of the manager with that question.
-    static ConfirmPopup* Open(PopupGUI& popupGUI, const std::string& question, std::function<void()> onYes);
 };
 
-inline constexpr const char* kConfirmPopupTemplate = "Popups/Confirm";
-
-void registerConfirmPopupTemplate(engine::World& world);
+// Registers the popup's template under that name (PopupGUI::ShowConfirmation opens it).
+void registerConfirmPopupTemplate(engine::World& world, const std::string& name);

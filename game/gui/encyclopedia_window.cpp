@@ -121,6 +121,16 @@ EncyclopediaWindow* EncyclopediaWindow::Open(const engine::TemplateRef& windowTe
     return window;
 }
 
+EncyclopediaWindow* EncyclopediaWindow::OpenFromButton(GameObject& sourceView,
+                                                       const engine::TemplateRef& windowTemplate) {
+    try {
+        return Open(windowTemplate, sourceView);
+    } catch (const std::exception& e) {
+        engine::logError("The encyclopedia could not be opened: {}", e.what());
+        return nullptr;
+    }
+}
+
 void EncyclopediaWindow::Initialize(std::function<void()> close) {
     GameObject& root = gameObject();
     ui::El(root).stretch();

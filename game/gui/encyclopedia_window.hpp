@@ -100,6 +100,11 @@ public:
     // is passed on. Closing destroys the window and shows the source again.
     static EncyclopediaWindow* Open(const engine::TemplateRef& windowTemplate,
                                     engine::GameObject& sourceView);
+    // The buttons' way in (the tutorial's, the statistics window's): Open, with an error while
+    // building logged here instead of passed on; the source view then stays shown.
+    static EncyclopediaWindow* OpenFromButton(engine::GameObject& sourceView,
+                                              const engine::TemplateRef& windowTemplate = engine::TemplateRef{
+                                                  kEncyclopediaTemplate});
 
     void Initialize(std::function<void()> close);
 

@@ -356,7 +356,7 @@ void registerGuiTemplates(engine::World& world) {
     registerSettingsTemplate(world, names.settingsPrefab.name);
     registerRateTemplates(world, names.rateGamePrefab.name, names.ratePrefab.name);
     registerTutorialTemplate(world, names.tutorialPrefab.name);
-    registerConfirmPopupTemplate(world);
+    registerConfirmPopupTemplate(world, names.confirmPrefab.name);
     registerEncyclopediaTemplate(world);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {

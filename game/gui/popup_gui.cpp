@@ -12,6 +12,7 @@
 #include "game/core/settings.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/confirm_popup.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
@@ -64,6 +65,7 @@ std::vector<std::string> PopupGUI::templateNames() const {
                                          &newspaperPrefabChallengeFail,
                                          &newspaperPrefabChallengeWin,
                                          &managerPrefab,
+                                         &confirmPrefab,
                                          &showChallengeInfoPopupPrefab})
         out.push_back(t->name);
     return out;
@@ -373,6 +375,22 @@ void PopupGUI::ShowTutorial(int stepID) {
         }
     }
     p->Show();
+}
+
+void PopupGUI::ShowConfirmation(const std::string& question, std::function<void()> onYes) {
+    PopupController* p = open(confirmPrefab, layoutCenter.get());
+    auto* confirm = dynamic_cast<ConfirmPopup*>(p);
+    if (!confirm) {
+        if (p) {
+            engine::logError("Template '{}' has no confirmation popup", confirmPrefab.name);
+            world().destroy(p->gameObject());
+        }
+        return;
+    }
+    confirm->popupAnimationType = PopupController::PopupAnimationType::WindowSmall;
+    confirm->onYes = std::move(onYes);
+    setLabel(confirm->questionText.get(), question);
+    confirm->Show();
 }
 
 void PopupGUI::ShowNewCompany() {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
 class PopupController;
@@ -40,6 +41,7 @@ public:
     engine::TemplateRef newspaperPrefabChallengeFail{"Popups/NewspaperChallengeFail"};
     engine::TemplateRef newspaperPrefabChallengeWin{"Popups/NewspaperChallengeWin"};
     engine::TemplateRef managerPrefab{"Popups/Manager"};
+    engine::TemplateRef confirmPrefab{"Popups/Confirm"};
 
     engine::Ref<engine::GameObject> layoutCenter;
     engine::Ref<engine::GameObject> layoutTop;
@@ -75,7 +77,10 @@ public:
     void ShowChallengeInfoPopup(int challengeId);
     void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
                        const std::string& value, int companyDictID);
+    // Tutorial page stepID (1 to 6, 12, 13; 10 and 14 lead on to 12 and 13), first factory only.
     void ShowTutorial(int stepID);
+    // The small question before something that cannot be undone: yes runs onYes once.
+    void ShowConfirmation(const std::string& question, std::function<void()> onYes);
     void ShowNewCompany();
     void ShowGateUpgrade(int gateID, int gateType);
     void ShowGateUnlock(int gateID);

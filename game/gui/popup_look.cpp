@@ -20,9 +20,8 @@ std::string textOr(const std::string& key, const std::string& fallback) {
 }
 
 ui::El box(engine::GameObject& root, float width, float height) {
-    ui::El(root).stretch();
-    ui::El b = ui::image(root, "Window", "", kPanel);
-    b.anchor({0.5f, 0.5f}).size(width, height);
+    ui::El b(root);
+    b.image("", kPanel).anchor({0.5f, 0.5f}).size(width, height);
     return b;
 }
 

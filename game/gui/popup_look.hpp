@@ -21,7 +21,8 @@ inline constexpr engine::Rgba kSecondaryText{165, 188, 213, 255};
 // The localized text of a Generic key; the fallback when the game has no texts (tests).
 std::string textOr(const std::string& key, const std::string& fallback);
 
-// The window's box, centred, of that size in canvas units.
+// Makes the popup's root its box: centred, of that size in canvas units, so its controls lie
+// right below it ("Settings/CloseButton"). Taps beside it reach the popup layer's blocker.
 engine::ui::El box(engine::GameObject& root, float width, float height);
 // A one-line label that shrinks to fit its rectangle.
 engine::ui::El label(engine::GameObject& parent, const std::string& name, const std::string& text, float size,

@@ -11,7 +11,6 @@
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/confirm_popup.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/popup_look.hpp"
@@ -105,13 +104,12 @@ void SettingsWindow::AskResetUserData() {
     PopupGUI* popup = popupGUI.get();
     if (!popup) return;
     engine::Ref<SettingsWindow> self = this;
-    ConfirmPopup::Open(*popup,
-                       popup_look::textOr("reset_question",
-                                          "Reset this factory? Its buildings, money and quests "
-                                          "start again from the beginning."),
-                       [self] {
-                           if (SettingsWindow* w = self.get()) w->ResetUserData();
-                       });
+    popup->ShowConfirmation(popup_look::textOr("reset_question",
+                                               "Reset this factory? Its buildings, money "
+                                               "and quests start again from the beginning."),
+                            [self] {
+                                if (SettingsWindow* w = self.get()) w->ResetUserData();
+                            });
 }
 
 void SettingsWindow::ResetUserData() {

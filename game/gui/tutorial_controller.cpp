@@ -77,11 +77,7 @@ void TutorialController::StartStep(int stepId) {
 void TutorialController::ShowEncyclopedia() {
     GameObject* view = tutorialView.get();
     if (isClosing() || !view) return;
-    try {
-        EncyclopediaWindow::Open(encyclopediaPrefab, *view);
-    } catch (const std::exception& e) {
-        engine::logError("The encyclopedia could not be opened: {}", e.what());
-    }
+    EncyclopediaWindow::OpenFromButton(*view, encyclopediaPrefab);
 }
 
 void TutorialController::SkipAction() {
@@ -122,9 +118,10 @@ void buildTutorialWindow(GameObject& root) {
         };
     };
 
-    ui::El panel = box(root, 1360, 2160);
+    constexpr float kWidth = 1360, kHeight = 2160, kMargin = 70, kBottomMargin = 60, kCloseHeight = 170;
+    ui::El panel = box(root, kWidth, kHeight);
     ui::El view = ui::vstack(panel, "Page", 34);
-    view.stretch().padding({70, 70, 60, 60});
+    view.stretch().padding({kMargin, kMargin, 60, kBottomMargin});
     tutorial.tutorialView = &view.object();
 
     ui::El stepRow = ui::panel(view, "StepRow");
@@ -165,9 +162,12 @@ void buildTutorialWindow(GameObject& root) {
     tutorial.encyclopediaButtonLabel =
         &label(encyclopedia, "Label", "", 56, TextAnchor::MiddleLeft).stretch(160, 10, 30, 10).object();
 
-    ui::El close = textButton(view, "CloseButton", textOr("tutorial_ok", "Got it"), kGood,
+    // The close button sits on the page's last row but lies on the popup's root, where every popup
+    // keeps its "CloseButton" (scripts reach it by that path).
+    ui::panel(view, "CloseRow").preferred(-1, kCloseHeight);
+    ui::El close = textButton(root, "CloseButton", textOr("tutorial_ok", "Got it"), kGood,
                               act(&TutorialController::CloseAction));
-    close.preferred(-1, 170);
+    close.anchor({0.5f, 0}).pivot({0.5f, 0}).size(kWidth - 2 * kMargin, kCloseHeight).pos(0, kBottomMargin);
 }
 
 // An orange arrow beside a HUD button, pointing at it; hidden until its step comes.

@@ -166,7 +166,7 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 }
 
 TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
-    // The two stand-ins a new factory opens, one of them closing; then the build menu.
+    // The tutorial page and the stand-in a new factory opens, the page closing; then the build menu.
     write("ui.txt", "wait 3\ndump " + path("open.json") +
                         "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
                         path("closing.json") +
@@ -188,14 +188,16 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
 
     auto open = windows("open.json");
     ASSERT_EQ(open.size(), 2u);
-    for (const char* name : {"Tutorial", "NewCompany"}) {
-        SCOPED_TRACE(name);
-        const nlohmann::json& w = open.at(center + name);
-        EXPECT_TRUE(w["placeholder"]);
-        EXPECT_FALSE(w["closing"]);
-        EXPECT_TRUE(has(w["texts"], "Close")) << w.dump();
-        EXPECT_EQ(w["buttons"], nlohmann::json::array({"CloseButton"}));
-    }
+    const nlohmann::json& company = open.at(center + "NewCompany");
+    EXPECT_TRUE(company["placeholder"]);
+    EXPECT_FALSE(company["closing"]);
+    EXPECT_TRUE(has(company["texts"], "Close")) << company.dump();
+    EXPECT_EQ(company["buttons"], nlohmann::json::array({"CloseButton"}));
+    const nlohmann::json& tutorial = open.at(center + "Tutorial");
+    EXPECT_FALSE(tutorial["placeholder"]);
+    EXPECT_FALSE(tutorial["closing"]);
+    EXPECT_TRUE(has(tutorial["texts"], "STEP 2/6")) << tutorial.dump();
+    EXPECT_TRUE(has(tutorial["buttons"], "CloseButton")) << tutorial.dump();
 
     auto closing = windows("closing.json");
     ASSERT_EQ(closing.size(), 2u);
@@ -472,10 +474,18 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
     auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
-    ASSERT_EQ(backend.requests().size(), 1u) << r.output;
+    // The registration, then the upload of the first tutorial page, which carries the page reached
+    // before it.
+    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
     using Fields = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(testing_backend::decodeForm(backend.requests()[0].body),
               (Fields{{"action", "registerUser"}, {"init_version", "1.0.0"}}));
+    {
+        const auto page = testing_backend::decodeForm(backend.requests()[1].body);
+        const std::map<std::string, std::string> values(page.begin(), page.end());
+        EXPECT_EQ(values.at("action"), "getUserData");
+        EXPECT_EQ(values.at("tutorial_last"), "0");
+    }
     {
         SQLite::Database db(path("data/metrics.bytes"));
         EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
@@ -491,9 +501,9 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     write("again.txt", script);
     r = runProgram(headless("--script " + path("again.txt") + " --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
-    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
+    ASSERT_EQ(backend.requests().size(), 3u) << r.output;
 
-    const auto upload = testing_backend::decodeForm(backend.requests()[1].body);
+    const auto upload = testing_backend::decodeForm(backend.requests()[2].body);
     std::vector<std::string> names;
     for (const auto& f : upload)
         names.push_back(f.first);

@@ -135,7 +135,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
         {"repair", [p] { p->ShowWorkshopRepair(12); }, "ShowWorkshopRepair: 12", "WorkshopDamaged", false},
         {"overloaded", [p] { p->ShowWorkshopOverloaded(5); }, "ShowWorkshopOverloaded: 5",
          "WorkshopOverloaded", false},
-        {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial", false},
         {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
          "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper", false},
         {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin", false},
