@@ -127,7 +127,28 @@ nlohmann::ordered_json PopupGUI::uiState() const {
                                {"buttons", std::move(buttons)}});
         }
     }
-    return {{"windows", std::move(windows)}};
+    // What the tutorial points at now: the HUD's arrows (on their buttons), the build menu's hand
+    // (on its entry) and the floor's markers (at their place).
+    nlohmann::ordered_json pointers = nlohmann::ordered_json::array();
+    if (auto* tutorial = world().findObjectOfType<TutorialGameplayController>(true))
+        for (const auto& marker : tutorial->steps) {
+            engine::GameObject* m = marker.get();
+            if (!m || !m->activeInHierarchy()) continue;
+            if (m->getComponent<engine::RectTransform>() && m->parent()) {
+                pointers.push_back({{"on", engine::uiPath(*m->parent())}});
+            } else {
+                const glm::vec3 at = m->transform().position();
+                pointers.push_back({{"at", {at.x, at.z}}});
+            }
+        }
+    for (const auto* container : {&layoutBottom, &layoutCenter, &layoutTop})
+        if (engine::GameObject* c = container->get())
+            for (engine::GameObject* o : c->descendants())
+                if (o->name() == "HelperHand" && o->activeInHierarchy() && o->parent())
+                    pointers.push_back({{"on", engine::uiPath(*o->parent())}});
+    return {{"windows", std::move(windows)},
+            {"tutorial",
+             {{"step", TutorialGameplayController::tutorialInGameStep}, {"pointers", std::move(pointers)}}}};
 }
 
 template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };

@@ -106,6 +106,7 @@ public:
     // The "ui" section of the state dump: every open window with its path from the canvas, whether
     // it is a stand-in and whether it is closing, the texts a player sees on it and the paths below
     // it of its buttons that take taps now (a button in its lock-out second counts).
+    // Its "tutorial" entry: the floor's tutorial step and what the tutorial points at now.
     nlohmann::ordered_json uiState() const;
 
 protected:

@@ -80,6 +80,12 @@ void TutorialController::ShowEncyclopedia() {
     EncyclopediaWindow::OpenFromButton(*view, encyclopediaPrefab);
 }
 
+void TutorialController::lateUpdate() {
+    GameObject* view = tutorialView.get();
+    GameObject* close = closeButton.get();
+    if (view && close && close->activeSelf() != view->activeSelf()) close->setActive(view->activeSelf());
+}
+
 void TutorialController::SkipAction() {
     GameObject* view = tutorialView.get();
     if (isClosing() || !view || !view->activeInHierarchy()) return;
@@ -168,6 +174,7 @@ void buildTutorialWindow(GameObject& root) {
     ui::El close = textButton(root, "CloseButton", textOr("tutorial_ok", "Got it"), kGood,
                               act(&TutorialController::CloseAction));
     close.anchor({0.5f, 0}).pivot({0.5f, 0}).size(kWidth - 2 * kMargin, kCloseHeight).pos(0, kBottomMargin);
+    tutorial.closeButton = &close.object();
 }
 
 // An orange arrow beside a HUD button, pointing at it; hidden until its step comes.

@@ -23,6 +23,8 @@ public:
     engine::Ref<engine::GameObject> tutorialView;
     engine::Ref<engine::GameObject> encyclopediaHint;
     engine::Ref<engine::GameObject> encyclopediaButtonLabel;
+    // Shown with the page area: the encyclopedia open in its place hides it.
+    engine::Ref<engine::GameObject> closeButton;
     engine::TemplateRef encyclopediaPrefab;
     int maxSteps = 1;
     int currentStep = 0;
@@ -32,6 +34,9 @@ public:
     void ShowEncyclopedia();
     void SkipAction();
     void CloseAction();
+
+protected:
+    void lateUpdate() override;
 };
 
 // Registers the tutorial popup's template under that name.

@@ -219,6 +219,132 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
     EXPECT_FALSE(has(m["buttons"], "Scroll/Content/Item2")) << "locked until a quest is done";
 }
 
+// What the tutorial points at in a state dump: the paths of the controls under its markers.
+std::vector<std::string> pointedAt(const nlohmann::json& state) {
+    std::vector<std::string> out;
+    for (const auto& p : state["ui"]["tutorial"]["pointers"])
+        if (p.contains("on")) out.push_back(p["on"]);
+    return out;
+}
+
+// The open windows of a state dump by their paths.
+std::map<std::string, nlohmann::json> windowsOf(const nlohmann::json& state) {
+    std::map<std::string, nlohmann::json> out;
+    for (const auto& w : state["ui"]["windows"])
+        out[w["path"].get<std::string>()] = w;
+    return out;
+}
+
+TEST_F(ProgramTest, ANewPlayerWhoFollowsTheTutorialAloneGetsABodyPressThatSellsBodies) {
+    // Each step: dump what is shown, then tap exactly what the page or the marker points at.
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    struct Step {
+        std::string tap; // the control tapped after the dump
+        bool pointed;    // a marker points at it (else it is the open page's or popup's own button)
+    };
+    const std::vector<Step> steps = {
+        {center + "Tutorial/CloseButton", false},   // the page says: tap Build, put the press
+        {center + "NewCompany/CloseButton", false}, // the company is founded
+        {"FactoryUI/HUD/BottomBar/BuildButton", true},   {center + "Construction/Scroll/Content/Item1", true},
+        {"FactoryUI/HUD/ConstructionBar/Confirm", true}, {"FactoryUI/HUD/RightButtons/QuestsButton", true},
+    };
+    std::string script = "wait 3\n";
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        script +=
+            "dump " + path("s" + std::to_string(i) + ".json") + "\ntap-ui " + steps[i].tap + "\nwait 1.5\n";
+    // A few game minutes of the line running, whatever the quest rewards open meanwhile.
+    script += "wait 150\n";
+    write("tutorial.txt", script);
+    auto r = runProgram(headless("--script " + path("tutorial.txt") + " --dump-state " + path("end.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+
+    const auto first = state("s0.json");
+    const auto page = windowsOf(first).at(center + "Tutorial");
+    EXPECT_NE(std::find(page["texts"].begin(), page["texts"].end(), "STEP 2/6"), page["texts"].end())
+        << page.dump();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].tap);
+        const auto shown = state("s" + std::to_string(i) + ".json");
+        const auto pointers = pointedAt(shown);
+        if (steps[i].pointed) {
+            EXPECT_EQ(pointers, std::vector<std::string>{steps[i].tap})
+                << "the tutorial points at it, and only at it";
+        }
+    }
+    EXPECT_TRUE(pointedAt(first).empty()) << "the first page comes before any marker";
+
+    const auto end = state("end.json");
+    const auto press = buildingAt(end, 4, -35.0f, 45.0f); // the body press on the line's empty tile
+    ASSERT_TRUE(press.has_value()) << end["factory"]["buildings"].dump();
+    // Sales at the exit; a steel block sells for 1, a body panel for far more.
+    constexpr int kIncome = 1, kSteelSale = 1;
+    const auto events = questEvents(r.output);
+    EXPECT_GT(std::count_if(events.begin(), events.end(),
+                            [&](const QuestEvent& e) { return e.type == kIncome && e.number > kSteelSale; }),
+              10)
+        << "bodies are sold";
+    EXPECT_GT(end["player"]["money"].get<long long>(), 2000);
+}
+
+TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFromTheTutorial) {
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    const std::string encyclopedia = center + "Tutorial/Encyclopedia/";
+    write("first.txt",
+          "wait 3\ntap-ui " + center + "Tutorial/Page/EncyclopediaButton\nwait 1\ndump " +
+              path("catalogue.json") + "\ntap-ui " + encyclopedia +
+              "Scroll View/Catalogue/Workshop section/Workshop 2\nwait 0.5\ndump " + path("recipe.json") +
+              "\ntap-ui " + encyclopedia + "Scroll View/Workshop details/Back to catalogue\nwait 0.5\ndump " +
+              path("back.json") + "\ntap-ui " + encyclopedia + "Header/Close\nwait 0.5\ndump " +
+              path("page.json") + "\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\ntap-ui " + center +
+              "NewCompany/CloseButton\nwait 1.5\n"
+              "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " +
+              center + "Settings/Rows/Sound/SoundOn\nwait 1\ndump " + path("switched.json") + "\n");
+    auto r = runProgram(headless("--script " + path("first.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+
+    auto texts = [&](const std::string& file) {
+        return windowsOf(state(file)).at(center + "Tutorial")["texts"];
+    };
+    auto has = [](const nlohmann::json& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    EXPECT_TRUE(has(texts("catalogue.json"), "Encyclopedia")) << texts("catalogue.json").dump();
+    EXPECT_FALSE(has(texts("catalogue.json"), "Got it")) << "the page is hidden under the encyclopedia";
+    EXPECT_TRUE(has(texts("recipe.json"), "Welding")) << texts("recipe.json").dump();
+    EXPECT_TRUE(has(texts("recipe.json"), "All workshops")) << texts("recipe.json").dump();
+    EXPECT_TRUE(has(texts("back.json"), "Questions and answers")) << texts("back.json").dump();
+    EXPECT_TRUE(has(texts("page.json"), "Got it")) << "closing the encyclopedia brings the page back";
+    EXPECT_FALSE(has(texts("page.json"), "Questions and answers"));
+
+    const auto switched = state("switched.json");
+    EXPECT_EQ(switched["audio"]["sounds"], false);
+    EXPECT_EQ(switched["audio"]["music"], true);
+    {
+        SQLite::Database db(database());
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'sound_mode'").getInt(), 4);
+    }
+
+    // The second start applies the stored mode, and the settings show it.
+    write("second.txt", "wait 3\ntap-ui " + center +
+                            "NewCompany/CloseButton\nwait 1.5\n"
+                            "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ndump " +
+                            path("again.json") + "\n");
+    r = runProgram(headless("--script " + path("second.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto again = state("again.json");
+    EXPECT_EQ(again["audio"]["sounds"], false);
+    EXPECT_EQ(again["audio"]["music"], true);
+    EXPECT_EQ(again["audio"]["musicPlaying"], true);
+    const auto settingsWindow = windowsOf(again).at(center + "Settings");
+    std::vector<std::string> buttons = settingsWindow["buttons"];
+    EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Sound/SoundOff") != buttons.end())
+        << settingsWindow.dump();
+    EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Music/MusicOn") != buttons.end());
+    EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Sound/SoundOn") == buttons.end());
+}
+
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
     // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
     // runs: each run on a fresh data folder.

@@ -54,7 +54,8 @@ protected:
         if (!column) return out;
         for (int i = 0; i < column->childCount(); ++i) {
             const std::string& name = column->child(i)->name();
-            if (name.rfind("Workshop ", 0) == 0 && name != "Workshop heading") out.push_back(std::stoi(name.substr(9)));
+            if (name.rfind("Workshop ", 0) == 0 && name != "Workshop heading")
+                out.push_back(std::stoi(name.substr(9)));
         }
         return out;
     }
@@ -186,7 +187,8 @@ TEST_F(EncyclopediaTest, AHiddenViewOpensNothingAndABuildErrorLeavesTheViewShown
     source->setActive(true);
     global->L10n = nullptr; // the texts cannot be read: building fails
     engine::LogCapture log;
-    EXPECT_THROW(EncyclopediaWindow::Open(engine::TemplateRef{kEncyclopediaTemplate}, *source), std::exception);
+    EXPECT_THROW(EncyclopediaWindow::Open(engine::TemplateRef{kEncyclopediaTemplate}, *source),
+                 std::exception);
     EXPECT_EQ(EncyclopediaWindow::OpenFromButton(*source), nullptr);
     world->tick();
     EXPECT_TRUE(source->activeSelf());

@@ -95,9 +95,9 @@ TEST_F(WindowsTest, TheSwitchesStoreTheSoundModeAndTurnTheAudioAtOnce) {
         bool sound, music;
     };
     // Sound off with music on, then music off, then sound on.
-    for (const Case& c : {Case{"Rows/Sound/SoundOn", 4, false, true},
-                          Case{"Rows/Music/MusicOn", 1, false, false},
-                          Case{"Rows/Sound/SoundOff", 2, true, false}}) {
+    for (const Case& c :
+         {Case{"Rows/Sound/SoundOn", 4, false, true}, Case{"Rows/Music/MusicOn", 1, false, false},
+          Case{"Rows/Sound/SoundOff", 2, true, false}}) {
         SCOPED_TRACE(c.tap);
         tapAndWait(child(w, c.tap));
         EXPECT_EQ(var("sound_mode"), c.mode);
@@ -116,7 +116,8 @@ TEST_F(WindowsTest, TheWindowShowsTheStoredModeAndBothOnForAnUnsetOne) {
     struct Case {
         double mode;
         bool sound, music;
-    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}, {4, false, true}, {0, true, true}, {9, true, true}};
+    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true},
+                 {4, false, true},  {0, true, true},  {9, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         setVar("sound_mode", c.mode);
@@ -184,7 +185,8 @@ TEST_F(WindowsTest, ALinkWithoutAnAddressIsHiddenAndTheOthersOpenThroughTheOpene
     ASSERT_TRUE(shown(w.supportButton));
     w.GoToWebsite();
     w.Support();
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://cars.example.org/", "mailto:help@cars.example.org"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://cars.example.org/", "mailto:help@cars.example.org"}));
 }
 
 TEST_F(WindowsTest, RussianGetsItsOwnPrivacyPageAndVersionLine) {
@@ -247,10 +249,11 @@ TEST_F(WindowsTest, NoAsksWhatToImproveAndSendPostsTheFormInOrderWhateverTheAnsw
     const auto posts = feedbackPosts();
     ASSERT_EQ(posts.size(), 1u);
     const auto& sent = posts[0];
-    EXPECT_EQ(sent.form.fields(), (std::vector<std::pair<std::string, std::string>>{{"game_version", engine::applicationVersion()},
-                                                                      {"feedback_text", "More colours & cars=fast"},
-                                                                      {"player_id", "31"},
-                                                                      {"option", "2"}}));
+    EXPECT_EQ(sent.form.fields(), (std::vector<std::pair<std::string, std::string>>{
+                                      {"game_version", engine::applicationVersion()},
+                                      {"feedback_text", "More colours & cars=fast"},
+                                      {"player_id", "31"},
+                                      {"option", "2"}}));
     EXPECT_TRUE(shown(c->thanksBlock));
     EXPECT_FALSE(shown(c->togglesBlock));
     EXPECT_FALSE(shown(c->sendButton));
@@ -425,6 +428,26 @@ TEST_F(TutorialTest, ClosingAPageShowsItsMarkerOrLeadsOnToTheNextPage) {
     }
 }
 
+TEST_F(TutorialTest, TheEncyclopediaOpensInPlaceOfThePageAndClosesBackToIt) {
+    startUi();
+    TutorialController* t = page(1);
+    ASSERT_NE(t, nullptr);
+    tapAndWait(*t->gameObject().findChild("Page/EncyclopediaButton"));
+    world->tick();
+    engine::GameObject* encyclopedia = t->gameObject().findChild("Encyclopedia");
+    ASSERT_NE(encyclopedia, nullptr);
+    EXPECT_FALSE(t->tutorialView->activeSelf());
+    EXPECT_FALSE(t->closeButton->activeSelf()) << "the page's button does not show over the encyclopedia";
+    t->CloseAction();
+    EXPECT_FALSE(t->isClosing()) << "the page cannot close while the encyclopedia covers it";
+
+    tap(*encyclopedia->findChild("Header/Close"));
+    run(0.1);
+    EXPECT_TRUE(t->tutorialView->activeSelf());
+    EXPECT_TRUE(t->closeButton->activeSelf());
+    EXPECT_EQ(t->gameObject().findChild("Encyclopedia"), nullptr);
+}
+
 TEST_F(TutorialTest, AClosingPageIgnoresItsButtons) {
     startUi();
     addMarkers();
@@ -437,6 +460,5 @@ TEST_F(TutorialTest, AClosingPageIgnoresItsButtons) {
     EXPECT_TRUE(shownMarkers().empty());
     EXPECT_TRUE(t->tutorialView->activeSelf()) << "no encyclopedia over a closing page";
 }
-
 
 } // namespace
