@@ -19,7 +19,9 @@ void registerConfirmPopupTemplate(engine::World& world, const std::string& name)
         using namespace popup_look;
         auto& popup = root.addComponent<ConfirmPopup>();
         engine::Ref<ConfirmPopup> self = &popup;
-        ui::El panel = box(root, 1100, 720);
+        // Lighter and wider than the window it asks over, so it reads as a box of its own.
+        ui::El panel = box(root, 1200, 760);
+        panel.color(kInset);
         popup.questionText = &paragraph(panel, "Question", "", 60, engine::TextAnchor::MiddleCenter)
                                   .anchors({0, 0.4f}, {1, 1})
                                   .insets(60, 60, 60, 0)

@@ -199,7 +199,7 @@ void buildRateGameWindow(GameObject& root) {
         return &e.object();
     };
 
-    ui::El panel = box(root, 1240, 1820);
+    ui::El panel = box(root, 1240, 1600);
     label(panel, "Title", textOr("rate_title", "Enjoying the game?"), 76)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
@@ -218,10 +218,10 @@ void buildRateGameWindow(GameObject& root) {
     question.stretch(60, 230, 60, 300);
     c.fiveStarsBlock = &question.object();
     ui::El stars = ui::hstack(question, "Stars", 20);
-    stars.anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
+    stars.anchors({0, 0.5f}, {1, 0.5f})
+        .pivot({0.5f, 0})
         .size(0, 200)
-        .pos(0, -60)
+        .pos(0, 40)
         .childAlign(TextAnchor::MiddleCenter);
     stars.expand(false, false);
     for (int i = 1; i <= 5; ++i)
@@ -231,8 +231,10 @@ void buildRateGameWindow(GameObject& root) {
             .raycast(false);
     paragraph(question, "Text", textOr("rate_question", "Do you like building cars with us?"), 60,
               TextAnchor::UpperCenter)
-        .anchors({0, 0}, {1, 1})
-        .insets(0, 320, 0, 0);
+        .anchors({0, 0.5f}, {1, 0.5f})
+        .pivot({0.5f, 1})
+        .size(0, 260)
+        .pos(0, -20);
 
     // What to improve: the heading, the answers and the free text.
     ui::El improve = paragraph(panel, "Improve", textOr("rate_improve", "What should we make better?"), 60,
@@ -252,10 +254,12 @@ void buildRateGameWindow(GameObject& root) {
         row.preferred(-1, 130);
         auto& toggle = row.get<engine::Toggle>();
         toggle.setGroup(&group);
-        ui::El check = ui::image(row, "Check", "", kGood);
+        // An empty box; its mark shows while the answer is chosen.
+        ui::El check = ui::image(row, "Check", "", kQuietButton);
         check.anchor({0, 0.5f}).pivot({0, 0.5f}).size(70, 70).pos(30, 0).raycast(false);
-        ui::image(check, "Mark", "Ui/Icons/Confirm").stretch(6, 6, 6, 6).preserveAspect().raycast(false);
-        toggle.graphic = check.object().getComponent<engine::Graphic>();
+        ui::El mark = ui::image(check, "Mark", "Ui/Icons/Confirm");
+        mark.stretch(4, 4, 4, 4).preserveAspect().raycast(false);
+        toggle.graphic = mark.object().getComponent<engine::Graphic>();
         toggle.onValueChanged.add([self, option](bool on) {
             if (RateGameController* w = self.get(); w && on) w->OnOptionClick(option);
         });
@@ -266,7 +270,7 @@ void buildRateGameWindow(GameObject& root) {
     c.togglesBlock = hidden(answers);
 
     ui::El input = ui::image(panel, "Input", "", kInset);
-    input.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-120, 330).pos(0, 300);
+    input.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-120, 300).pos(0, 280);
     auto& field = input.get<engine::InputField>();
     field.characterLimit = RateGameController::kMaxFeedbackLength;
     field.lineType = engine::InputField::LineType::MultiLine;
@@ -285,7 +289,7 @@ void buildRateGameWindow(GameObject& root) {
 
     ui::El thanks = paragraph(panel, "Thanks", textOr("rate_thanks", "Thank you for your answer!"), 70,
                               TextAnchor::MiddleCenter);
-    thanks.stretch(60, 300, 60, 400);
+    thanks.stretch(60, 250, 60, 300);
     c.thanksBlock = hidden(thanks);
 
     auto bottom = [&](const std::string& name, const std::string& caption, engine::Rgba colour, float x,
@@ -316,7 +320,7 @@ void buildRateWindow(GameObject& root) {
         };
     };
 
-    ui::El panel = box(root, 1240, 1300);
+    ui::El panel = box(root, 1240, 1150);
     label(panel, "Title", textOr("rate_stars_title", "Rate the game"), 76)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})

@@ -185,7 +185,7 @@ void buildSettingsWindow(GameObject& root) {
         };
     };
 
-    ui::El panel = box(root, 1240, 1900);
+    ui::El panel = box(root, 1240, 1560);
     label(panel, "Title", textOr("settings", "Settings"), 80)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
