@@ -9,9 +9,10 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/ui_text_target.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/challenge_windows.hpp"
 #include "game/gui/construction_window.hpp"
-#include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
@@ -178,7 +179,7 @@ void buildHud(GameObject& hudObject) {
 
     // The running challenge's block, one per challenge type (element 0 unused).
     hud.challengeInfoBlocks.emplace_back();
-    for (int type = 1; type <= 3; ++type) {
+    for (int type = 1; type <= 5; ++type) {
         ui::El block = actionButton(hudObject, "ChallengeInfo" + std::to_string(type), "", [h] {
             if (MainGUI* m = h.get()) m->ShowCurrentChallegeInfo();
         });
@@ -348,15 +349,14 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerBonusWindowTemplates(world, {names.storePrefab.name, names.storePrefabIpad.name, names.noMoneyPrefab.name,
+                                         names.noKeysPrefab.name, kWelcomeBackTemplate, names.managerPrefab.name});
+    registerChallengeWindowTemplates(world, names.challengesPrefab.name, names.showChallengeInfoPopupPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);
             world.registerTemplate(n, [shown](GameObject& root) { buildPlaceholderWindow(root, shown); });
         }
-    if (!world.hasTemplate(kWelcomeBackTemplate))
-        world.registerTemplate(kWelcomeBackTemplate, [](GameObject& root) {
-            placeholderLook(root, root.addComponent<IdleBonusController>(), "IdleBonus");
-        });
     if (!world.hasTemplate(kFactoryUiTemplate))
         world.registerTemplate(kFactoryUiTemplate, [](GameObject& root) {
             root.addComponent<engine::Canvas>();

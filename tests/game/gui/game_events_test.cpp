@@ -30,6 +30,13 @@ public:
     void RenderQuestsBlocks() override { ++renders; }
 };
 
+// The welcome-back offer that keeps the minutes it was opened with.
+class RecordingIdleBonus : public IdleBonusController {
+public:
+    int minutesAway = -1;
+    void Init(int minLeft) override { minutesAway = minLeft; }
+};
+
 class RecordingQuestPopup : public QuestsWindow {
 public:
     int shownCompleted = 0;
@@ -98,7 +105,7 @@ TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
 
 TEST_F(GameEventsTest, TheWelcomeBackOfferAndACompletedOldQuestOpenFromThePlayersTemplates) {
     world->registerTemplate("IdlePopup",
-                            [](engine::GameObject& root) { root.addComponent<IdleBonusController>(); });
+                            [](engine::GameObject& root) { root.addComponent<RecordingIdleBonus>(); });
     world->registerTemplate("QuestPopup",
                             [](engine::GameObject& root) { root.addComponent<RecordingQuestPopup>(); });
     startUi();
@@ -106,7 +113,7 @@ TEST_F(GameEventsTest, TheWelcomeBackOfferAndACompletedOldQuestOpenFromThePlayer
     player->questPopup = engine::TemplateRef{"QuestPopup"};
 
     GameEvents::popupRequested.invoke(popup_request::IdleBonus{120});
-    auto offers = world->findObjectsOfType<IdleBonusController>();
+    auto offers = world->findObjectsOfType<RecordingIdleBonus>();
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0]->minutesAway, 120);
     EXPECT_EQ(offers[0]->gameObject().parent(), popups->layoutCenter.get());
