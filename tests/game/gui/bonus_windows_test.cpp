@@ -193,11 +193,10 @@ TEST_F(FactoryCardsTest, ALockedFactoryShowsItsRequirementAndCannotBeChosen) {
 
 TEST_F(FactoryCardsTest, EnoughQuestsUnlockTheSecondFactoryForGoodAndTheCardShowsItsYears) {
     startUi();
-    auto row = std::make_shared<MetricsTypes::factories>();
-    row->id = 1;
+    auto row = metrics().GetRowData<MetricsTypes::factories>(1);
     row->year = 2025;
     row->best_year = 2027;
-    metrics().AddRowData(row);
+    metrics().UpdateRowData(row);
     auto* store = openWindow<GameStoreController>([](PopupGUI& p) { p.ShowStoreWindow(); });
     FactoryBlock* first = card(*store, 0);
     // Without the localization the year word is its key.
@@ -249,8 +248,6 @@ TEST_F(FactoryCardsTest, TheCardsResetAsksFirstAndThenResetsTheFirstFactory) {
     tapAndWait(find(*store, "ResetButton"));
     question = lastWindow(popups->layoutTop);
     tapAndWait(find(*question, "ConfirmButton"));
-    tap(find(*question, "ConfirmButton"));
-    run(0.25);
     EXPECT_EQ(global->getFactoryNumber(), 0);
     EXPECT_EQ(var("factory_id", true), 0);
     EXPECT_EQ(world->scenes().activeScene()->name(), "Rebirth");
@@ -285,6 +282,7 @@ TEST_F(BonusWindowsTest, AFinishedVideoPaysTheBonusOnce) {
 class WelcomeBackTest : public BonusWindowsTest {
 protected:
     IdleBonusController* offer(int minutes) {
+        player->idlePopup = engine::TemplateRef{kWelcomeBackTemplate};
         popups->ShowIdleBonus(minutes);
         world->tick();
         return dynamic_cast<IdleBonusController*>(lastWindow(popups->layoutCenter));

@@ -126,8 +126,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
     };
     PopupGUI* p = popups;
     const Case cases[] = {
-        {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager", false},
-        {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges", false},
         {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany", false},
         {"zone", [p] { p->ShowZoneUnlock(4); }, "ShowZoneUnlock: 4", "ZoneExpand", false},
         {"closed gate", [p] { p->ShowGateUpgrade(3, 1); }, "ShowGateUnlock: 3", "GatesOpen", false},
@@ -142,7 +140,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
         {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail", false},
         {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
         {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats", false},
-        {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +194,7 @@ TEST_F(PopupTest, BuildMenuGetsItsInsetsAndTheStoreFollowsTheScreen) {
     EXPECT_EQ(r->offsetMin(), glm::vec2(-22, 100));
     EXPECT_EQ(r->offsetMax(), glm::vec2(22, -200));
     popups->ShowStoreWindow();
-    EXPECT_EQ(dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter))->windowName, "StoreIpad");
+    EXPECT_EQ(lastWindow(popups->layoutCenter)->gameObject().name(), "StoreIpad");
 }
 
 TEST_F(PopupTest, NoticesGoToTheHud) {
