@@ -94,14 +94,18 @@ void buildFactoryCard(GameObject& parent, int factory, int questRequirement, con
         .anchors({0, 0.75f}, {0.6f, 1})
         .insets(0, 0, 0, 0)
         .autoSize(24, 44);
-    block.currentValue =
-        &label(results, "CurrentValue", "", 56, TextAnchor::MiddleLeft).anchors({0, 0.5f}, {1, 0.75f}).insets(0, 0, 0, 0).object();
+    block.currentValue = &label(results, "CurrentValue", "", 56, TextAnchor::MiddleLeft)
+                              .anchors({0, 0.5f}, {1, 0.75f})
+                              .insets(0, 0, 0, 0)
+                              .object();
     label(results, "RecordCaption", text("store_factory_record"), 44, TextAnchor::MiddleLeft, kDim)
         .anchors({0, 0.25f}, {0.6f, 0.5f})
         .insets(0, 0, 0, 0)
         .autoSize(24, 44);
-    block.recordValue =
-        &label(results, "RecordValue", "", 56, TextAnchor::MiddleLeft, kGold).anchors({0, 0}, {1, 0.25f}).insets(0, 0, 0, 0).object();
+    block.recordValue = &label(results, "RecordValue", "", 56, TextAnchor::MiddleLeft, kGold)
+                             .anchors({0, 0}, {1, 0.25f})
+                             .insets(0, 0, 0, 0)
+                             .object();
     block.resultsBlock = &results.object();
 
     ui::El lock = ui::panel(c, "QuestLock");
@@ -114,7 +118,10 @@ void buildFactoryCard(GameObject& parent, int factory, int questRequirement, con
     ui::El need = ui::panel(lock, "Need");
     need.anchors({0, 0}, {1, 0.4f}).insets(0, 0, 0, 0);
     picture(need, "Icon", "Ui/Icons/Quests", 100).anchor({0, 0.5f}).pivot({0, 0.5f});
-    block.questLockValue = &label(need, "QuestLockValue", "", 64, TextAnchor::MiddleLeft, kGold).stretch(120, 0, 0, 0).bold().object();
+    block.questLockValue = &label(need, "QuestLockValue", "", 64, TextAnchor::MiddleLeft, kGold)
+                                .stretch(120, 0, 0, 0)
+                                .bold()
+                                .object();
     block.questLock = &lock.object();
     lock.active(false);
 
@@ -164,7 +171,10 @@ void buildNoMoney(GameObject& root, const std::string& titleKey, const std::stri
     ui::El amount = ui::panel(offer, "Amount");
     amount.anchor({0.5f, 1}).pivot({0.5f, 1}).size(500, 120).pos(0, -20);
     picture(amount, "Coin", "Ui/Icons/Coin", 100).anchor({0, 0.5f}).pivot({0, 0.5f});
-    popup.bonusAmount = &label(amount, "BonusAmount", "", 80, TextAnchor::MiddleLeft, kGold).stretch(120, 0, 0, 0).bold().object();
+    popup.bonusAmount = &label(amount, "BonusAmount", "", 80, TextAnchor::MiddleLeft, kGold)
+                             .stretch(120, 0, 0, 0)
+                             .bold()
+                             .object();
     ui::El watch = videoButton(offer, "AdsButton", text("watch_video"), [self] {
         if (NoMoneyPopup* p = self.get()) p->AdsClick();
     });
@@ -197,11 +207,15 @@ void buildIdleBonus(GameObject& root) {
     ui::El money = ui::panel(gains, "Money");
     money.anchors({0, 0}, {0.5f, 1}).insets(40, 30, 0, 30);
     picture(money, "Coin", "Ui/Icons/Coin", 110).anchor({0, 0.5f}).pivot({0, 0.5f});
-    popup.moneyValue = &label(money, "MoneyValue", "", 80, TextAnchor::MiddleLeft, kGold).stretch(130, 0, 0, 0).bold().object();
+    popup.moneyValue = &label(money, "MoneyValue", "", 80, TextAnchor::MiddleLeft, kGold)
+                            .stretch(130, 0, 0, 0)
+                            .bold()
+                            .object();
     ui::El parts = ui::panel(gains, "Parts");
     parts.anchors({0.5f, 0}, {1, 1}).insets(20, 30, 40, 30);
     picture(parts, "Part", "WorkShops/Upgrade/MetalBrick", 110).anchor({0, 0.5f}).pivot({0, 0.5f});
-    popup.partsValue = &label(parts, "PartsValue", "", 80, TextAnchor::MiddleLeft).stretch(130, 0, 0, 0).bold().object();
+    popup.partsValue =
+        &label(parts, "PartsValue", "", 80, TextAnchor::MiddleLeft).stretch(130, 0, 0, 0).bold().object();
 
     ui::El buttons = ui::hstack(win, "Buttons", 40);
     buttons.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 170).pos(0, 60);
@@ -219,8 +233,8 @@ void buildIdleBonus(GameObject& root) {
 // ---- the staff window ----
 
 // A staff member's card: picture, name and what they do; returns the card.
-ui::El staffCard(GameObject& parent, const std::string& name, const std::string& icon, const std::string& title,
-                 const std::string& duty) {
+ui::El staffCard(GameObject& parent, const std::string& name, const std::string& icon,
+                 const std::string& title, const std::string& duty) {
     ui::El c = card(parent, name, 330);
     picture(c, "Icon", icon, 200).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(30, 0);
     label(c, "Title", title, 56, TextAnchor::MiddleLeft)
@@ -262,23 +276,30 @@ void buildManager(GameObject& root) {
                                   .insets(0, 0, 0, 0)
                                   .bold()
                                   .object();
-    window.tempTimeValue =
-        &label(terms, "TempTimeValue", "", 52, TextAnchor::MiddleLeft).anchors({0.45f, 0}, {1, 1}).insets(0, 0, 0, 0).object();
+    window.tempTimeValue = &label(terms, "TempTimeValue", "", 52, TextAnchor::MiddleLeft)
+                                .anchors({0.45f, 0}, {1, 1})
+                                .insets(0, 0, 0, 0)
+                                .object();
     ui::El hire = videoButton(temp, "TempGetButton", text("staff_hire"), [self] {
         if (AssignManager* w = self.get()) w->AdsClick();
     });
     hire.anchor({1, 0.5f}).pivot({1, 0.5f}).size(340, 150).pos(-30, 0);
     window.tempGetButton = &hire.object();
     ui::El working = workingTag(temp, "TempWorkingBlock", kTake);
-    label(working, "Caption", text("staff_working"), 40).anchors({0, 0.5f}, {1, 1}).insets(10, 10, 10, 0).autoSize(22, 40);
-    window.timerWork = &label(working, "TimerWork", "", 60).anchors({0, 0}, {1, 0.5f}).insets(10, 0, 10, 10).bold().object();
+    label(working, "Caption", text("staff_working"), 40)
+        .anchors({0, 0.5f}, {1, 1})
+        .insets(10, 10, 10, 0)
+        .autoSize(22, 40);
+    window.timerWork =
+        &label(working, "TimerWork", "", 60).anchors({0, 0}, {1, 0.5f}).insets(10, 0, 10, 10).bold().object();
     window.tempWorkingBlock = &working.object();
     ui::El resting = workingTag(temp, "TempWaitingBlock", kLocked);
     label(resting, "Caption", text("staff_resting"), 40, TextAnchor::MiddleCenter, kDim)
         .anchors({0, 0.5f}, {1, 1})
         .insets(10, 10, 10, 0)
         .autoSize(22, 40);
-    window.timerWait = &label(resting, "TimerWait", "", 60).anchors({0, 0}, {1, 0.5f}).insets(10, 0, 10, 10).bold().object();
+    window.timerWait =
+        &label(resting, "TimerWait", "", 60).anchors({0, 0}, {1, 0.5f}).insets(10, 0, 10, 10).bold().object();
     window.tempWaitingBlock = &resting.object();
 
     auto permanent = [&](const std::string& name, const std::string& icon, const std::string& titleKey,
@@ -288,7 +309,8 @@ void buildManager(GameObject& root) {
         label(tag, "Caption", text("staff_working"), 48).stretch(10, 10, 10, 10).autoSize(24, 48);
         return std::pair<ui::El, ui::El>{c, tag};
     };
-    auto [manager, managerTag] = permanent("ManagerBlock", "Ui/Icons/Staff", "staff_manager", "staff_manager_duty");
+    auto [manager, managerTag] =
+        permanent("ManagerBlock", "Ui/Icons/Staff", "staff_manager", "staff_manager_duty");
     window.ManagerBlock = &manager.object();
     window.WorkingBlock = &managerTag.object();
     window.ProfitValue = &label(manager, "ProfitValue", "", 52, TextAnchor::MiddleLeft, kGold)
@@ -302,7 +324,8 @@ void buildManager(GameObject& root) {
         permanent("TechnicBlock", "Ui/Icons/Settings", "staff_technician", "staff_technician_duty");
     (void)technic;
     window.WorkingBlockTechnic = &technicTag.object();
-    auto [parkman, parkmanTag] = permanent("ParkmanBlock", "Ui/Icons/Exit", "staff_parkman", "staff_parkman_duty");
+    auto [parkman, parkmanTag] =
+        permanent("ParkmanBlock", "Ui/Icons/Exit", "staff_parkman", "staff_parkman_duty");
     (void)parkman;
     window.WorkingBlockParkman = &parkmanTag.object();
 }
@@ -313,7 +336,8 @@ void buildResetConfirm(GameObject& root) {
     auto& popup = root.addComponent<ResetConfirmPopup>();
     engine::Ref<ResetConfirmPopup> self = refOf(popup);
     ui::El win = windowPanel(root, popup, text("reset_confirm_title"), 1160, 820);
-    popup.message = &label(win, "Message", "", 48).wrap(true).anchors({0, 0}, {1, 1}).insets(60, 180, 60, 260).object();
+    popup.message =
+        &label(win, "Message", "", 48).wrap(true).anchors({0, 0}, {1, 1}).insets(60, 180, 60, 260).object();
     ui::El buttons = ui::hstack(win, "Buttons", 40);
     buttons.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 170).pos(0, 60);
     buttons.childAlign(TextAnchor::MiddleCenter);
@@ -334,8 +358,10 @@ void registerOnce(engine::World& world, const std::string& name, std::function<v
 void registerBonusWindowTemplates(engine::World& world, const BonusTemplateNames& names) {
     registerOnce(world, names.store, [](GameObject& root) { buildStore(root, false); });
     registerOnce(world, names.storeIpad, [](GameObject& root) { buildStore(root, true); });
-    registerOnce(world, names.noMoney, [](GameObject& root) { buildNoMoney(root, "no_money", "no_money_text"); });
-    registerOnce(world, names.noKeys, [](GameObject& root) { buildNoMoney(root, "no_keys", "no_keys_text"); });
+    registerOnce(world, names.noMoney,
+                 [](GameObject& root) { buildNoMoney(root, "no_money", "no_money_text"); });
+    registerOnce(world, names.noKeys,
+                 [](GameObject& root) { buildNoMoney(root, "no_keys", "no_keys_text"); });
     registerOnce(world, names.idleBonus, buildIdleBonus);
     registerOnce(world, names.manager, buildManager);
     registerOnce(world, kResetConfirmTemplate, buildResetConfirm);

@@ -53,12 +53,14 @@ void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
 }
 
 void hideHudMark(engine::Ref<engine::GameObject> MainGUI::*mark, const char* name) {
-    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) Kronos::SafeSetActive((hud->*mark).get(), false, name);
+    if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr)
+        Kronos::SafeSetActive((hud->*mark).get(), false, name);
 }
 
 void schedule(const char* id, const char* textKey, std::int64_t inSeconds) {
     if (GlobalNotifications* notifications = G::O ? G::O->globalNotifications.get() : nullptr)
-        notifications->CreateLocalizedNotification(id, std::chrono::seconds(inSeconds), window_look::text(textKey));
+        notifications->CreateLocalizedNotification(id, std::chrono::seconds(inSeconds),
+                                                   window_look::text(textKey));
 }
 
 // A text variable holding a Unix second; a text that is no number reads as 0.
@@ -206,7 +208,8 @@ void FactoryBlock::UpdateState() {
     bool exists = false;
     auto row = metrics.GetRowData<MetricsTypes::factories>(rowId, exists);
     bool unlocked = exists && row;
-    const int done = variableInt(metrics.GetVariable("new_quests_completed1", PlayerData::questVariablesShared()).number);
+    const int done =
+        variableInt(metrics.GetVariable("new_quests_completed1", PlayerData::questVariablesShared()).number);
     if (done >= questRequirment) {
         unlocked = true;
         if (!row) {
@@ -300,8 +303,8 @@ void AssignManager::RedrawWindow() {
     setLabel(ProfitValue, "+" + std::to_string(s.paidManagerPercent) + "%");
 
     PlayerData* pd = player();
-    const auto state = bonus_rules::tempManagerState(pd ? pd->tempManagerTill : 0, engine::Clock::unixSeconds(),
-                                                     s.freeManagerWaitMinutes);
+    const auto state = bonus_rules::tempManagerState(pd ? pd->tempManagerTill : 0,
+                                                     engine::Clock::unixSeconds(), s.freeManagerWaitMinutes);
     switch (state.phase) {
     case bonus_rules::TempManagerPhase::Working:
         timeLeftValueInt = static_cast<int>(state.secondsLeft);
@@ -370,7 +373,8 @@ void AssignManager::OnAdsCallback(bool finished) {
 void AssignManager::HireTemporary() {
     const Settings& s = settings();
     const std::int64_t now = engine::Clock::unixSeconds();
-    metricsDb().SetVariable("temp_manager", std::to_string(now + 60 * static_cast<std::int64_t>(s.freeManagerTimeMinutes)));
+    metricsDb().SetVariable("temp_manager",
+                            std::to_string(now + 60 * static_cast<std::int64_t>(s.freeManagerTimeMinutes)));
     if (PlayerData* pd = player()) pd->UpdateVariables();
     RedrawWindow();
     hideHudMark(&MainGUI::managerNotification, "managerNotification");
@@ -395,7 +399,8 @@ void showResetConfirm(const std::string& message, std::function<void()> onConfir
         engine::logWarning("No popup layer for the reset question; nothing is reset");
         return;
     }
-    engine::GameObject& window = popup->world().instantiate(engine::TemplateRef{kResetConfirmTemplate}, layer);
+    engine::GameObject& window =
+        popup->world().instantiate(engine::TemplateRef{kResetConfirmTemplate}, layer);
     window.transform().localPosition = {0.0f, 0.0f, 0.0f};
     window.transform().localScale = {1.0f, 1.0f, 1.0f};
     auto* question = window.getComponent<ResetConfirmPopup>();

@@ -3,6 +3,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/ui/builder.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/window_look.hpp"
 
@@ -29,8 +30,10 @@ void buildCard(GameObject& root) {
     block.timerAssets = variants("Timer", 4);
     block.blockSprites = variants("Block", 5);
     block.fillSprites = variants("Fill", 4);
-    block.colourVariants = {{255, 214, 74, 255}, {120, 180, 240, 255}, {120, 210, 140, 255}, {196, 150, 230, 255}};
+    block.colourVariants = {
+        {255, 214, 74, 255}, {120, 180, 240, 255}, {120, 210, 140, 255}, {196, 150, 230, 255}};
 
+    engine::ensureRect(root);
     ui::El c(root);
     c.image("Ui/Challenges/Block1").sliced({24, 24, 24, 24}).preferred(-1, 340).raycast(false);
 
@@ -50,26 +53,36 @@ void buildCard(GameObject& root) {
                                    .insets(0, 0, 0, 0)
                                    .autoSize(26, 48)
                                    .object();
-    block.progressText =
-        &label(active, "ProgressText", "", 56, TextAnchor::MiddleLeft).anchors({0, 0.33f}, {1, 0.66f}).insets(0, 0, 0, 0).autoSize(28, 56).bold().object();
+    block.progressText = &label(active, "ProgressText", "", 56, TextAnchor::MiddleLeft)
+                              .anchors({0, 0.33f}, {1, 0.66f})
+                              .insets(0, 0, 0, 0)
+                              .autoSize(28, 56)
+                              .bold()
+                              .object();
     ui::El bar = ui::image(active, "Bar", "", {16, 20, 30, 255});
     bar.anchors({0, 0.05f}, {1, 0.28f}).insets(0, 0, 0, 0).raycast(false);
     ui::El fill = ui::image(bar, "Fill", "Ui/Challenges/Fill1");
-    fill.stretch(4, 4, 4, 4).filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft).raycast(false);
+    fill.stretch(4, 4, 4, 4)
+        .filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft)
+        .raycast(false);
     block.progressFill = fill.object().getComponent<engine::UiImage>();
     block.activeBlock = &active.object();
 
     // Won: the cup and the record.
     ui::El finished = ui::panel(c, "FinishedBlock");
     finished.anchors({0, 0}, {1, 1}).insets(330, 30, 420, 30);
-    block.finishedTitleText = &label(finished, "FinishedTitle", "<sprite=0> " + text("challenge_won"), 52,
-                                     TextAnchor::MiddleLeft)
-                                   .anchors({0, 0.5f}, {1, 1})
-                                   .insets(0, 0, 0, 0)
-                                   .autoSize(26, 52)
-                                   .object();
-    block.recordText =
-        &label(finished, "RecordText", "", 56, TextAnchor::MiddleLeft).anchors({0, 0}, {1, 0.5f}).insets(0, 0, 0, 0).autoSize(28, 56).bold().object();
+    block.finishedTitleText =
+        &label(finished, "FinishedTitle", "<sprite=0> " + text("challenge_won"), 52, TextAnchor::MiddleLeft)
+             .anchors({0, 0.5f}, {1, 1})
+             .insets(0, 0, 0, 0)
+             .autoSize(26, 52)
+             .object();
+    block.recordText = &label(finished, "RecordText", "", 56, TextAnchor::MiddleLeft)
+                            .anchors({0, 0}, {1, 0.5f})
+                            .insets(0, 0, 0, 0)
+                            .autoSize(28, 56)
+                            .bold()
+                            .object();
     block.finishedBlock = &finished.object();
     finished.active(false);
 
@@ -111,11 +124,15 @@ void buildInfo(GameObject& root) {
     auto& popup = root.addComponent<ChallengeInfoPopup>();
     engine::Ref<ChallengeInfoPopup> self = &popup;
     ui::El win = windowPanel(root, popup, text("challenge_goal"), 1160, 820);
-    popup.challengeDescription =
-        &label(win, "Description", "", 54).wrap(true).anchors({0, 0}, {1, 1}).insets(60, 180, 60, 260).object();
-    captionButton(win, "OkButton", text("confirm"), kTake, [self] {
-        if (ChallengeInfoPopup* p = self.get()) p->Hide();
-    })
+    popup.challengeDescription = &label(win, "Description", "", 54)
+                                      .wrap(true)
+                                      .anchors({0, 0}, {1, 1})
+                                      .insets(60, 180, 60, 260)
+                                      .object();
+    captionButton(win, "OkButton", text("confirm"), kTake,
+                  [self] {
+                      if (ChallengeInfoPopup* p = self.get()) p->Hide();
+                  })
         .anchor({0.5f, 0})
         .pivot({0.5f, 0})
         .size(440, 150)
@@ -124,7 +141,8 @@ void buildInfo(GameObject& root) {
 
 } // namespace
 
-void registerChallengeWindowTemplates(engine::World& world, const std::string& list, const std::string& info) {
+void registerChallengeWindowTemplates(engine::World& world, const std::string& list,
+                                      const std::string& info) {
     if (!world.hasTemplate(kCardTemplate)) world.registerTemplate(kCardTemplate, buildCard);
     if (!world.hasTemplate(list)) world.registerTemplate(list, buildList);
     if (!world.hasTemplate(info)) world.registerTemplate(info, buildInfo);

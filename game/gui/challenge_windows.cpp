@@ -32,7 +32,8 @@ void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
 }
 
 template <class T> const T* entry(const std::vector<T>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)]
+                                                               : nullptr;
 }
 
 // A fill of part of whole, inside 0..1; nothing of nothing.
@@ -82,7 +83,8 @@ Progress progressOf(const DictTypes::Quest_Maps& map, std::int64_t v) {
         return p;
     }
     const int lastYear = map.target_year + kFirstYearOfFactory;
-    const std::int64_t year = static_cast<std::int64_t>(std::ceil(static_cast<double>(v) / 12.0)) + kFirstYearOfFactory;
+    const std::int64_t year =
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(v) / 12.0)) + kFirstYearOfFactory;
     p.yearWordKey = yearWordKey(lastYear);
     p.text = std::to_string(year) + " / " + std::to_string(lastYear);
     p.fill = fillOf(static_cast<double>(v), 12.0 * map.target_year);
@@ -120,7 +122,8 @@ void ChallengesBlock::Init(int blockId) {
     if (const engine::Rgba* colour = entry(colourVariants, k))
         for (const auto* t : {&finishedTitleText, &progressTitleText, &recordText})
             if (engine::Text* text = textOf(*t)) text->color = *colour;
-    auto useSprite = [](const engine::Ref<engine::GameObject>& t, const std::vector<std::string>& set, int index) {
+    auto useSprite = [](const engine::Ref<engine::GameObject>& t, const std::vector<std::string>& set,
+                        int index) {
         if (engine::Text* text = textOf(t))
             if (const std::string* sprite = entry(set, index)) text->inlineSprites = {*sprite};
     };
@@ -141,7 +144,8 @@ void ChallengesBlock::Init(int blockId) {
         setShown(finishedBlock, false);
         setShown(lockedBlock, false);
         const auto progress = challenge_rules::progressOf(*m, v);
-        const std::string word = progress.yearWordKey.empty() ? "" : " " + window_look::text(progress.yearWordKey);
+        const std::string word =
+            progress.yearWordKey.empty() ? "" : " " + window_look::text(progress.yearWordKey);
         setLabel(progressText, progress.text + word);
         if (engine::UiImage* fill = progressFill.get()) fill->fillAmount = progress.fill;
     } else {
@@ -149,7 +153,8 @@ void ChallengesBlock::Init(int blockId) {
         setShown(activeBlock, false);
         setShown(lockedBlock, false);
         const int n = static_cast<int>(std::ceil(bestMonths / 12.0));
-        setLabel(recordText, "<sprite=0> " + std::to_string(n) + " " + window_look::text(challenge_rules::yearWordKey(n)));
+        setLabel(recordText, "<sprite=0> " + std::to_string(n) + " " +
+                                 window_look::text(challenge_rules::yearWordKey(n)));
     }
     if (engine::GameObject* b = switchButton.get())
         if (auto* button = b->getComponent<ButtonAdvanced>()) button->setEnabled(!isLocked);

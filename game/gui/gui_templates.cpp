@@ -349,9 +349,11 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
-    registerBonusWindowTemplates(world, {names.storePrefab.name, names.storePrefabIpad.name, names.noMoneyPrefab.name,
-                                         names.noKeysPrefab.name, kWelcomeBackTemplate, names.managerPrefab.name});
-    registerChallengeWindowTemplates(world, names.challengesPrefab.name, names.showChallengeInfoPopupPrefab.name);
+    registerBonusWindowTemplates(world, {names.storePrefab.name, names.storePrefabIpad.name,
+                                         names.noMoneyPrefab.name, names.noKeysPrefab.name,
+                                         kWelcomeBackTemplate, names.managerPrefab.name});
+    registerChallengeWindowTemplates(world, names.challengesPrefab.name,
+                                     names.showChallengeInfoPopupPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

@@ -25,8 +25,8 @@ std::string text(const std::string& key) {
     }
 }
 
-ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size, TextAnchor align,
-             engine::Rgba colour) {
+ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
+             TextAnchor align, engine::Rgba colour) {
     ui::El t = ui::text(parent, name, value, size, colour);
     t.align(align).wrap(false).raycast(false);
     return t;
@@ -38,8 +38,8 @@ ui::El picture(GameObject& parent, const std::string& name, const std::string& s
     return p;
 }
 
-ui::El captionButton(GameObject& parent, const std::string& name, const std::string& caption, engine::Rgba colour,
-                     std::function<void()> action) {
+ui::El captionButton(GameObject& parent, const std::string& name, const std::string& caption,
+                     engine::Rgba colour, std::function<void()> action) {
     ui::El b = actionButton(parent, name, "", std::move(action));
     b.color(colour);
     label(b, "Label", caption, 52).stretch(16, 8, 16, 8).autoSize(26, 52);
@@ -55,7 +55,8 @@ ui::El videoButton(GameObject& parent, const std::string& name, const std::strin
     return b;
 }
 
-ui::El windowPanel(GameObject& root, PopupController& popup, const std::string& title, float width, float height) {
+ui::El windowPanel(GameObject& root, PopupController& popup, const std::string& title, float width,
+                   float height) {
     engine::Ref<PopupController> self = &popup;
     ui::El(root).stretch();
     ui::El win = ui::image(root, "Window", "", kPanel);

@@ -26,10 +26,12 @@ inline constexpr engine::Rgba kGold{255, 239, 103, 255};
 std::string text(const std::string& key);
 
 // A label that lets taps through.
-engine::ui::El label(engine::GameObject& parent, const std::string& name, const std::string& value, float size,
-                     engine::TextAnchor align = engine::TextAnchor::MiddleCenter, engine::Rgba colour = {255, 255, 255, 255});
+engine::ui::El label(engine::GameObject& parent, const std::string& name, const std::string& value,
+                     float size, engine::TextAnchor align = engine::TextAnchor::MiddleCenter,
+                     engine::Rgba colour = {255, 255, 255, 255});
 // A picture that lets taps through, kept at its own proportions.
-engine::ui::El picture(engine::GameObject& parent, const std::string& name, const std::string& sprite, float size);
+engine::ui::El picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
+                       float size);
 // A coloured button with a caption (its label is the child "Label").
 engine::ui::El captionButton(engine::GameObject& parent, const std::string& name, const std::string& caption,
                              engine::Rgba colour, std::function<void()> action);
@@ -38,7 +40,7 @@ engine::ui::El videoButton(engine::GameObject& parent, const std::string& name, 
                            std::function<void()> action);
 // The window's panel over the root (centred, width x height) with its title at the top and the
 // close button ("CloseButton") in the upper right corner, which hides the popup. Returns the panel.
-engine::ui::El windowPanel(engine::GameObject& root, PopupController& popup, const std::string& title, float width,
-                           float height);
+engine::ui::El windowPanel(engine::GameObject& root, PopupController& popup, const std::string& title,
+                           float width, float height);
 
 } // namespace window_look

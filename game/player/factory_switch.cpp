@@ -167,7 +167,8 @@ void Janus::ChangingFactory() {
         if (c > 0) {
             next = c + 2;
         } else {
-            if (c == 0) next = G::O->nextFactoryNumber != -1 ? G::O->nextFactoryNumber : sharedInt("factory_id");
+            if (c == 0)
+                next = G::O->nextFactoryNumber != -1 ? G::O->nextFactoryNumber : sharedInt("factory_id");
             if (next != kFirstFactory && next != kSecondFactory) {
                 if (next > kSecondFactory)
                     engine::logInfo("Stored factory {} is no factory to start in; the first factory", next);
@@ -197,8 +198,8 @@ void Adonis::ResetProgress() {
     guarded(world(), "The factory reset", [this] {
         DataManager& metrics = metricsDb();
         // The backend keeps the install's ad revenue and source: zeroing them would overwrite its totals.
-        resetFactoryVariables(metrics, {"id", "game_resets", "ads_income", "traffic_source",
-                                        "traffic_source_resolved"});
+        resetFactoryVariables(
+            metrics, {"id", "game_resets", "ads_income", "traffic_source", "traffic_source_resolved"});
         deleteFactoryRows(metrics, G::O->getFactoryNumber(), false);
         finishFactoryReset();
         engine::logInfo("Factory {} reset", G::O->getFactoryNumber());

@@ -179,8 +179,8 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     controller.setViewArea(areaMin, areaMax, 30.0f);
     // Start with the exit, the open floor and the nearer half of the zones in view on a portrait
     // screen; the rest is a drag away. A floor without zones is in view whole.
-    float viewRight = plan.lockedZones ? colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1)
-                                       : entranceX;
+    float viewRight =
+        plan.lockedZones ? colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1) : entranceX;
     controller.setCentre({(left + viewRight) / 2.0f, midZ});
     controller.setViewHeight((viewRight - left + 2 * kCell) * 16.0f / 9.0f);
     if (G::O) G::O->camera = cam.ref();

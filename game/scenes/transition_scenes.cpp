@@ -27,7 +27,11 @@ std::string loadingText() {
 void loadingPicture(engine::World& world) {
     ui::El root = ui::canvas(world, "LoadingPicture");
     ui::image(root, "Background", "", {24, 30, 44, 255}).stretch().raycast(false);
-    ui::image(root, "Emblem", "Ui/Loading").anchor({0.5f, 0.55f}).size(520, 520).preserveAspect().raycast(false);
+    ui::image(root, "Emblem", "Ui/Loading")
+        .anchor({0.5f, 0.55f})
+        .size(520, 520)
+        .preserveAspect()
+        .raycast(false);
     ui::text(root, "Label", loadingText(), 72)
         .align(engine::TextAnchor::MiddleCenter)
         .wrap(false)

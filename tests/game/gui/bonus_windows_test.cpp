@@ -26,8 +26,8 @@ TEST(BonusRules, FreeCoinsClock) {
         bool pays;
         const char* timer;
     } cases[] = {
-        {T, 3600, false, "60:00"},        {T + 3599, 1, false, "00:01"}, {T + 3600, 0, false, "00:00"},
-        {T + 3601, -1, true, "00:00"},    {T - 7200, 3600, false, "60:00"}, // a clock set back
+        {T, 3600, false, "60:00"},          {T + 3599, 1, false, "00:01"},    {T + 3600, 0, false, "00:00"},
+        {T + 3601, -1, true, "00:00"},      {T - 7200, 3600, false, "60:00"}, // a clock set back
         {T + 100000, -3600, true, "00:00"},
     };
     for (const Case& c : cases) {
@@ -51,7 +51,11 @@ TEST(BonusRules, WelcomeBackRanges) {
         int minutes;
         std::size_t workshops;
         int min, max;
-    } cases[] = {{1440, 0, 500, 1500}, {5000, 12, 500, 1500}, {1439, 10, 100, 200}, {1439, 9, 10, 150}, {60, 0, 10, 150}};
+    } cases[] = {{1440, 0, 500, 1500},
+                 {5000, 12, 500, 1500},
+                 {1439, 10, 100, 200},
+                 {1439, 9, 10, 150},
+                 {60, 0, 10, 150}};
     for (const Case& c : cases) {
         const auto r = bonus_rules::welcomeBackRange(c.minutes, c.workshops);
         EXPECT_EQ(r.min, c.min) << c.minutes << " " << c.workshops;
@@ -67,8 +71,8 @@ TEST(BonusRules, TheTemporaryManagersCycle) {
         TempManagerPhase phase;
         std::int64_t left;
     } cases[] = {
-        {T, TempManagerPhase::Working, 900},           {T + 899, TempManagerPhase::Working, 1},
-        {T + 900, TempManagerPhase::Waiting, 10800},   {T + 11699, TempManagerPhase::Waiting, 1},
+        {T, TempManagerPhase::Working, 900},         {T + 899, TempManagerPhase::Working, 1},
+        {T + 900, TempManagerPhase::Waiting, 10800}, {T + 11699, TempManagerPhase::Waiting, 1},
         {T + 11700, TempManagerPhase::Available, 0},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The challenges list and its cards on the real factory interface, and the rules of what a card shows.
 #include "gui_fixture.hpp"
 
+#include "engine/ui/layout.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/gui/challenge_windows.hpp"
 
@@ -24,8 +25,8 @@ TEST(ChallengeRules, YearWordsByTheLastDigit) {
     struct Case {
         int n;
         const char* key;
-    } cases[] = {{1, "year"}, {2, "years2-4"}, {3, "years2-4"}, {4, "years2-4"}, {5, "years"},  {10, "years"},
-                 {21, "year"}, {2023, "years2-4"}, {2025, "years"}, {0, "years"}};
+    } cases[] = {{1, "year"},   {2, "years2-4"}, {3, "years2-4"},    {4, "years2-4"}, {5, "years"},
+                 {10, "years"}, {21, "year"},    {2023, "years2-4"}, {2025, "years"}, {0, "years"}};
     for (const Case& c : cases)
         EXPECT_EQ(challenge_rules::yearWordKey(c.n), c.key) << c.n;
 }
@@ -42,7 +43,8 @@ TEST(ChallengeRules, ProgressByMapType) {
         {"a stage map", mapOf(2, 2, 0, 4, 100), 40, "40 / 100", "", 0.4f},
         {"a money map", mapOf(1, 2, 25000, 0, 0), 5000, "5000 / 25000", "", 0.2f},
         {"a money map past its goal", mapOf(3, 2, 2500, 0, 0), 4000, "4000 / 2500", "", 1.0f},
-        {"a time map of 3 years, 30 months in", mapOf(5, 3, 0, 0, 0), 30, "2025 / 2025", "years", 30.0f / 36.0f},
+        {"a time map of 3 years, 30 months in", mapOf(5, 3, 0, 0, 0), 30, "2025 / 2025", "years",
+         30.0f / 36.0f},
         {"a time map of 2 years, not begun", mapOf(5, 2, 0, 0, 0), 0, "2022 / 2024", "years2-4", 0.0f},
         {"a stage map without a count", mapOf(2, 2, 0, 4, 0), 40, "40 / 0", "", 0.0f},
         {"a time map without years", mapOf(5, 0, 0, 0, 0), 5, "2023 / 2022", "years2-4", 0.0f},
@@ -71,10 +73,12 @@ class ChallengesListTest : public gui_test::GuiFixture {
 protected:
     void onGlobalBuilt() override {
         // Map 1 earns money, 2 makes parts, 3 holds out for 3 years.
-        const DictTypes::Quest_Maps maps[] = {mapOf(1, 2, 25000, 0, 0), mapOf(2, 2, 0, 4, 400), mapOf(5, 3, 0, 0, 0)};
+        const DictTypes::Quest_Maps maps[] = {mapOf(1, 2, 25000, 0, 0), mapOf(2, 2, 0, 4, 400),
+                                              mapOf(5, 3, 0, 0, 0)};
         for (const auto& m : maps) {
             auto row = std::make_shared<DictTypes::Quest_Maps>(m);
-            row->scene = "FChallenge" + std::to_string(global->Dictionary->GetTableData<DictTypes::Quest_Maps>().size() + 1);
+            row->scene = "FChallenge" +
+                         std::to_string(global->Dictionary->GetTableData<DictTypes::Quest_Maps>().size() + 1);
             global->Dictionary->AddRowData(row);
         }
     }
@@ -125,6 +129,13 @@ TEST_F(ChallengesListTest, OneCardPerMapLockedBeyondTheLastUnlocked) {
     EXPECT_TRUE(shown(cards[2]->lockedBlock));
     EXPECT_FALSE(shown(cards[2]->activeBlock));
     EXPECT_EQ(label(cards[1]->challengeNumber), "2");
+    engine::forceRebuild(*canvas);
+    for (const ChallengesBlock* c : cards) {
+        auto* r = c->gameObject().getComponent<engine::RectTransform>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_FLOAT_EQ(r->height(), 340.0f);
+        EXPECT_GT(r->width(), 1000.0f);
+    }
 
     // A locked card does nothing when tapped.
     world->scenes().registerScene("Janus", [](engine::Scene&) {});

@@ -1,6 +1,5 @@
 #include "gui_fixture.hpp"
 
-
 #include "game/core/metrics_types.hpp"
 #include "game/gui/bonus_windows.hpp"
 #include "game/gui/construction_window.hpp"

@@ -100,8 +100,8 @@ TEST_F(FactorySwitchTest, ScenesOfFactoryNumbers) {
     struct Case {
         int number;
         const char* scene;
-    } cases[] = {{0, "Factory2"}, {2, "Factory3"}, {3, "FChallenge1"}, {5, "FChallenge3"},
-                 {1, ""},         {-1, ""},        {6, ""},            {11, ""}};
+    } cases[] = {{0, "Factory2"}, {2, "Factory3"}, {3, "FChallenge1"}, {5, "FChallenge3"}, {1, ""}, {-1, ""},
+                 {6, ""},         {11, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(factorySceneOf(c.number), c.scene) << c.number;
     EXPECT_EQ(factoriesRowOf(0), 1);
@@ -274,8 +274,8 @@ TEST_F(ChallengeWipeTest, GoingOnWipesTheMapAndEntersTheNext) {
     EXPECT_EQ(row->wins_new, 1);
     EXPECT_EQ(var("money_3", true), 2000);
     EXPECT_EQ(var("keys_received_3", true), 1);
-    for (const char* table : {"workshops", "buildings", "stat_prizes", "completed_quests", "entrance_gates",
-                              "opened_zones"})
+    for (const char* table :
+         {"workshops", "buildings", "stat_prizes", "completed_quests", "entrance_gates", "opened_zones"})
         EXPECT_EQ(rows(table, 3), 0) << table;
 }
 

@@ -65,9 +65,10 @@ protected:
     // A tap as the event system delivers it, and the wait for the button's action.
     void tap(engine::GameObject& button) {
         engine::PointerEventData e;
-        engine::uiExecute<engine::IPointerDownHandler>(&button,
-                                                       [&](engine::IPointerDownHandler& h) { h.onPointerDown(e); });
-        engine::uiExecute<engine::IPointerUpHandler>(&button, [&](engine::IPointerUpHandler& h) { h.onPointerUp(e); });
+        engine::uiExecute<engine::IPointerDownHandler>(
+            &button, [&](engine::IPointerDownHandler& h) { h.onPointerDown(e); });
+        engine::uiExecute<engine::IPointerUpHandler>(&button,
+                                                     [&](engine::IPointerUpHandler& h) { h.onPointerUp(e); });
         engine::uiExecute<engine::IPointerClickHandler>(
             &button, [&](engine::IPointerClickHandler& h) { h.onPointerClick(e); });
         run(0.3);
