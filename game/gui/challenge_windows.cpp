@@ -156,8 +156,11 @@ void ChallengesBlock::Init(int blockId) {
         setLabel(recordText, "<sprite=0> " + std::to_string(n) + " " +
                                  window_look::text(challenge_rules::yearWordKey(n)));
     }
-    if (engine::GameObject* b = switchButton.get())
+    if (engine::GameObject* b = switchButton.get()) {
         if (auto* button = b->getComponent<ButtonAdvanced>()) button->setEnabled(!isLocked);
+        if (auto* face = b->getComponent<engine::UiImage>())
+            face->color = isLocked ? window_look::kLocked : window_look::kButton;
+    }
     setLabel(challengeNumber, std::to_string(blockId));
 }
 

@@ -185,7 +185,11 @@ void buildHud(GameObject& hudObject) {
         });
         block.color(kPanel).anchor({0, 1}).pivot({0, 1}).size(560, 200).pos(20, -370).active(false);
         auto& info = block.object().addComponent<ChallengeInfoBlock>();
-        ui::El img = ui::image(block, "Image", "", engine::colors::kWhite);
+        // Money goals show a coin and the hold-out goal a timer; part goals show their part (Init).
+        const char* picture = type == 1 || type == 3 ? "Ui/Icons/Coin"
+                              : type == 5            ? "Ui/Challenges/Timer1"
+                                                     : "";
+        ui::El img = ui::image(block, "Image", picture, engine::colors::kWhite);
         img.anchor({0, 0.5f}).pivot({0, 0.5f}).size(160, 160).pos(20, 0).preserveAspect().raycast(false);
         info.challengeImage = img.object().getComponent<engine::UiImage>();
         info.currentNumber = &label(block, "Current", "0", 56, TextAnchor::MiddleRight)

@@ -4,6 +4,7 @@
 #include "engine/ui/layout.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/gui/challenge_windows.hpp"
+#include "game/gui/window_look.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,12 @@ TEST_F(ChallengesListTest, OneCardPerMapLockedBeyondTheLastUnlocked) {
         EXPECT_GT(r->width(), 1000.0f);
     }
 
-    // A locked card does nothing when tapped.
+    // A locked card looks it, and does nothing when tapped.
+    auto face = [](const ChallengesBlock* c) {
+        return c->switchButton->getComponent<engine::UiImage>()->color;
+    };
+    EXPECT_EQ(face(cards[2]), window_look::kLocked);
+    EXPECT_EQ(face(cards[1]), window_look::kButton);
     world->scenes().registerScene("Janus", [](engine::Scene&) {});
     tapAndWait(*cards[2]->switchButton);
     cards[2]->SwitchChallenge();
