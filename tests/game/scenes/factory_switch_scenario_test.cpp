@@ -161,8 +161,16 @@ TEST_F(FactorySwitchScenarioTest, SecondFactoryChallengesAndResetsAsAPlayerMeets
         marketRows += r->factory == 2 ? 1 : 0;
     EXPECT_EQ(marketRows, 15);
     demolish(0, 12);
+    const std::string secondLayout = layout("factory_save_data_2");
+    EXPECT_NE(secondLayout, firstLayout);
+
+    // The next start goes back into the second factory, as it was left.
+    world.reset();
+    ASSERT_TRUE(startInto("Factory3"));
+    EXPECT_EQ(G::O->getFactoryNumber(), 2);
+    EXPECT_EQ(layout("factory_save_data_2"), secondLayout);
+    EXPECT_EQ(buildingAt(0, 12), nullptr);
     const std::int64_t secondMoney = money();
-    EXPECT_NE(layout("factory_save_data_2"), firstLayout);
 
     // Back to the first factory: as it was left.
     {
@@ -221,6 +229,7 @@ TEST_F(FactorySwitchScenarioTest, SecondFactoryChallengesAndResetsAsAPlayerMeets
     for (int i = 0; i < 120 && !log.contains("ShowNewspaper: 19"); ++i)
         run(1.0);
     ASSERT_TRUE(log.contains("ShowNewspaper: 19"));
+    ASSERT_NE(popups().layoutCenter->findDescendant("NewspaperChallengeWin"), nullptr);
     EXPECT_EQ(var("last_unlocked_challenge"), 2);
 
     // The newspaper's "go on" wipes map 1 and enters map 2.
