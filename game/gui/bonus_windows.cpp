@@ -43,11 +43,6 @@ PlayerData* player() {
     return G::O ? G::O->PlayerData.get() : nullptr;
 }
 
-void setLabel(const engine::Ref<engine::GameObject>& o, const std::string& value) {
-    if (engine::GameObject* g = o.get())
-        if (auto* t = g->getComponent<engine::Text>()) t->setText(value);
-}
-
 void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
     if (engine::GameObject* g = o.get()) g->setActive(shown);
 }
@@ -156,12 +151,12 @@ void GameStoreController::onDisable() {
 }
 
 void GameStoreController::start() {
-    setLabel(freeCoinsAmount, std::to_string(tunables().freeCoinsCount));
+    setLabel(freeCoinsAmount.get(), std::to_string(tunables().freeCoinsCount));
     if (getFreeButton) UpdateFreeButton();
 }
 
 void GameStoreController::writeTimer() {
-    setLabel(waitFreeTimer, bonus_rules::minutesSeconds(secLeft));
+    setLabel(waitFreeTimer.get(), bonus_rules::minutesSeconds(secLeft));
 }
 
 void GameStoreController::UpdateFreeButton() {
@@ -228,7 +223,7 @@ void FactoryBlock::UpdateState() {
             face->color = unlocked ? window_look::kTake : window_look::kLocked;
     }
     if (!current && !unlocked) {
-        setLabel(questLockValue, std::to_string(questRequirment));
+        setLabel(questLockValue.get(), std::to_string(questRequirment));
         setShown(currentBlock, false);
         setShown(resultsBlock, false);
         setShown(questLock, true);
@@ -237,8 +232,8 @@ void FactoryBlock::UpdateState() {
     const std::string years = " " + window_look::text("years");
     const int year = row ? row->year : kFirstYearOfFactory;
     const int best = row ? std::max(row->year, row->best_year) : kFirstYearOfFactory;
-    setLabel(currentValue, std::to_string(year - kFirstYearOfFactory) + years);
-    setLabel(recordValue, std::to_string(best - kFirstYearOfFactory) + years);
+    setLabel(currentValue.get(), std::to_string(year - kFirstYearOfFactory) + years);
+    setLabel(recordValue.get(), std::to_string(best - kFirstYearOfFactory) + years);
     setShown(currentBlock, current);
     setShown(resultsBlock, true);
     setShown(questLock, false);
@@ -267,7 +262,7 @@ void FactoryBlock::ResetProgress() {
 // ---- the no-money popup ----
 
 void NoMoneyPopup::start() {
-    setLabel(bonusAmount, std::to_string(tunables().AdsMoneyBonus));
+    setLabel(bonusAmount.get(), std::to_string(tunables().AdsMoneyBonus));
     setShown(videoOffer, RewardedVideoRequest::available());
 }
 
@@ -298,9 +293,10 @@ void NoMoneyPopup::ShopClick() {
 
 void AssignManager::RedrawWindow() {
     const Settings& s = settings();
-    setLabel(tempTimeValue, std::to_string(s.freeManagerTimeMinutes) + " " + window_look::text("minutes"));
-    setLabel(tempProfitValue, "+" + std::to_string(s.freeManagerPercent) + "%");
-    setLabel(ProfitValue, "+" + std::to_string(s.paidManagerPercent) + "%");
+    setLabel(tempTimeValue.get(),
+             std::to_string(s.freeManagerTimeMinutes) + " " + window_look::text("minutes"));
+    setLabel(tempProfitValue.get(), "+" + std::to_string(s.freeManagerPercent) + "%");
+    setLabel(ProfitValue.get(), "+" + std::to_string(s.paidManagerPercent) + "%");
 
     PlayerData* pd = player();
     const auto state = bonus_rules::tempManagerState(pd ? pd->tempManagerTill : 0,
@@ -314,7 +310,7 @@ void AssignManager::RedrawWindow() {
         setShown(tempGetButton, false);
         setShown(tempWorkingBlock, true);
         setShown(tempWaitingBlock, false);
-        setLabel(timerWork, bonus_rules::clockText(timeLeftValueInt));
+        setLabel(timerWork.get(), bonus_rules::clockText(timeLeftValueInt));
         break;
     case bonus_rules::TempManagerPhase::Waiting:
         timeLeftValueInt = static_cast<int>(state.secondsLeft);
@@ -324,7 +320,7 @@ void AssignManager::RedrawWindow() {
         setShown(tempGetButton, false);
         setShown(tempWorkingBlock, false);
         setShown(tempWaitingBlock, true);
-        setLabel(timerWait, bonus_rules::clockText(timeLeftValueInt));
+        setLabel(timerWait.get(), bonus_rules::clockText(timeLeftValueInt));
         break;
     case bonus_rules::TempManagerPhase::Available:
         isTempWorking = isTempWaiting = false;
@@ -353,9 +349,9 @@ void AssignManager::update() {
     timeLeftValueInt = s;
     const std::string shown = bonus_rules::clockText(s);
     if (isTempWorking)
-        setLabel(timerWork, shown);
+        setLabel(timerWork.get(), shown);
     else if (isTempWaiting)
-        setLabel(timerWait, shown);
+        setLabel(timerWait.get(), shown);
     if (timeLeftValueInt == 0) RedrawWindow();
 }
 
@@ -411,7 +407,7 @@ void showResetConfirm(const std::string& message, std::function<void()> onConfir
     }
     question->popupGUI = popup;
     question->popupAnimationType = PopupController::PopupAnimationType::WindowSmall;
-    setLabel(question->message, message);
+    setLabel(question->message.get(), message);
     question->onConfirm = std::move(onConfirm);
     question->Show();
 }

@@ -9,6 +9,7 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/main_gui.hpp"
 #include "game/gui/window_look.hpp"
 #include "game/player/factory_switch.hpp"
 #include "game/player/player_data.hpp"
@@ -21,10 +22,6 @@ namespace {
 engine::Text* textOf(const engine::Ref<engine::GameObject>& o) {
     engine::GameObject* g = o.get();
     return g ? g->getComponent<engine::Text>() : nullptr;
-}
-
-void setLabel(const engine::Ref<engine::GameObject>& o, const std::string& value) {
-    if (engine::Text* t = textOf(o)) t->setText(value);
 }
 
 void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
@@ -146,22 +143,22 @@ void ChallengesBlock::Init(int blockId) {
         const auto progress = challenge_rules::progressOf(*m, v);
         const std::string word =
             progress.yearWordKey.empty() ? "" : " " + window_look::text(progress.yearWordKey);
-        setLabel(progressText, progress.text + word);
+        setLabel(progressText.get(), progress.text + word);
         if (engine::UiImage* fill = progressFill.get()) fill->fillAmount = progress.fill;
     } else {
         setShown(finishedBlock, true);
         setShown(activeBlock, false);
         setShown(lockedBlock, false);
         const int n = static_cast<int>(std::ceil(bestMonths / 12.0));
-        setLabel(recordText, "<sprite=0> " + std::to_string(n) + " " +
-                                 window_look::text(challenge_rules::yearWordKey(n)));
+        setLabel(recordText.get(), "<sprite=0> " + std::to_string(n) + " " +
+                                       window_look::text(challenge_rules::yearWordKey(n)));
     }
     if (engine::GameObject* b = switchButton.get()) {
         if (auto* button = b->getComponent<ButtonAdvanced>()) button->setEnabled(!isLocked);
         if (auto* face = b->getComponent<engine::UiImage>())
             face->color = isLocked ? window_look::kLocked : window_look::kButton;
     }
-    setLabel(challengeNumber, std::to_string(blockId));
+    setLabel(challengeNumber.get(), std::to_string(blockId));
 }
 
 void ChallengesBlock::SwitchChallenge() {
@@ -211,5 +208,5 @@ void ChallengeInfoPopup::Init(int challengeId) {
     replaceAll(text, "@@PART@@", std::to_string(m->stage_number));
     replaceAll(text, "@@YEAR@@", std::to_string(m->target_year + kFirstYearOfFactory));
     replaceAll(text, "@@COINS@@", std::to_string(m->target_money));
-    setLabel(challengeDescription, text);
+    setLabel(challengeDescription.get(), text);
 }

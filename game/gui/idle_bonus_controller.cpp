@@ -6,6 +6,7 @@
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/core/global.hpp"
+#include "game/gui/main_gui.hpp"
 #include "game/gui/window_look.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
@@ -13,11 +14,6 @@
 #include <exception>
 
 namespace {
-
-void setLabel(const engine::Ref<engine::GameObject>& o, const std::string& value) {
-    if (engine::GameObject* g = o.get())
-        if (auto* t = g->getComponent<engine::Text>()) t->setText(value);
-}
 
 // Replaces every "@@1" of the text.
 std::string withBrand(std::string text, const std::string& brand) {
@@ -32,8 +28,8 @@ std::string withBrand(std::string text, const std::string& brand) {
 void IdleBonusController::Init(int minLeft) {
     PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
     const int brand = pd ? pd->player_brand : 0;
-    setLabel(descText, withBrand(window_look::text("welcome_back_text"),
-                                 "<color=#FFEF67>" + brandName(brand) + "</color>"));
+    setLabel(descText.get(), withBrand(window_look::text("welcome_back_text"),
+                                       "<color=#FFEF67>" + brandName(brand) + "</color>"));
     if (engine::UiImage* logo = logoImage.get()) {
         bool exists = false;
         auto row = brand > 0 ? dictionaryDb().GetRowData<DictTypes::Trademarks>(brand, exists) : nullptr;
@@ -43,8 +39,8 @@ void IdleBonusController::Init(int minLeft) {
     const auto range = bonus_rules::welcomeBackRange(minLeft, pd ? pd->workshopsData.size() : 0);
     moneyAmount = engine::Random::rangeInt(range.min, range.max + 1);
     partsAmount = moneyAmount / 10;
-    setLabel(moneyValue, std::to_string(moneyAmount));
-    setLabel(partsValue, std::to_string(partsAmount));
+    setLabel(moneyValue.get(), std::to_string(moneyAmount));
+    setLabel(partsValue.get(), std::to_string(partsAmount));
     if (engine::GameObject* b = doubleButton.get()) b->setActive(RewardedVideoRequest::available());
     Show();
 }
