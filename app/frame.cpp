@@ -14,17 +14,20 @@ namespace {
 
 constexpr engine::Rgba kFloorColour{46, 52, 64, 255};
 
+} // namespace
+
 engine::TopDownCamera sceneCamera(engine::World& world, glm::vec2 screen) {
     engine::TopDownCamera cam;
     cam.screenSize = screen;
-    if (auto* c = world.findObjectOfType<engine::TouchCameraController>()) {
-        cam.centre = c->centre();
-        cam.viewHeight = c->viewHeight();
-    }
+    // A disabled controller still owns the view: mass delete switches it off while a pick is held.
+    for (auto* c : world.findObjectsOfType<engine::TouchCameraController>(true))
+        if (c->gameObject().activeInHierarchy()) {
+            cam.centre = c->centre();
+            cam.viewHeight = c->viewHeight();
+            break;
+        }
     return cam;
 }
-
-} // namespace
 
 void drawFrame(engine::Renderer& renderer, engine::World& world) {
     renderer.beginFrame(kFloorColour);

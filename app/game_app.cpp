@@ -59,7 +59,7 @@ std::string missingGameData() {
     return {};
 }
 
-bool writeDump(engine::World& world, const std::string& file) {
+bool writeDump(engine::World& world, glm::vec2 screen, const std::string& file) {
     nlohmann::ordered_json state = engine::collectState();
     nlohmann::ordered_json engineState;
     engineState["time"] = world.time().time;
@@ -71,6 +71,10 @@ bool writeDump(engine::World& world, const std::string& file) {
     for (auto* s : world.scenes().loadedScenes())
         scenes.push_back(s->name());
     engineState["scenes"] = scenes;
+    const engine::TopDownCamera view = sceneCamera(world, screen);
+    engineState["camera"] = {{"centre", {view.centre.x, view.centre.y}},
+                             {"viewHeight", view.viewHeight},
+                             {"screen", {view.screenSize.x, view.screenSize.y}}};
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (auto* o : world.allObjects()) {
         glm::vec3 p = o->transform().position();
@@ -162,8 +166,17 @@ public:
 
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
-        int code = options_.headless ? runHeadless() : runWindow();
-        if (!finish()) code = code == 0 ? 1 : code;
+        int code = 0;
+        try {
+            code = options_.headless ? runHeadless() : runWindow();
+            if (!finish()) code = code == 0 ? 1 : code;
+        } catch (const engine::FatalError& e) {
+            std::fprintf(stderr, "carfactory: %s\n", e.what());
+            // A player who started the game from the desktop sees no console.
+            if (renderer_ && !renderer_->isOffscreen())
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Car Factory", e.what(), renderer_->sdlWindow());
+            code = 2;
+        }
         engine::setAudio(nullptr);
         return code;
     }
@@ -179,9 +192,10 @@ private:
         h.pointerDown = [](glm::vec2 p) { engine::Input::instance().pointerDown(p.x, p.y); };
         h.pointerMove = [](glm::vec2 p) { engine::Input::instance().pointerMove(p.x, p.y); };
         h.pointerUp = [](glm::vec2 p) { engine::Input::instance().pointerUp(p.x, p.y); };
+        h.wheel = [](float steps) { engine::Input::instance().wheel(steps); };
         h.locateUi = [this](const std::string& path) { return locateObject(world_, path); };
         h.screenshot = [this](const std::string& file) { return screenshot(file); };
-        h.dump = [this](const std::string& file) { return writeDump(world_, file); };
+        h.dump = [this](const std::string& file) { return writeDump(world_, screenSize(), file); };
         return h;
     }
 
@@ -344,7 +358,8 @@ private:
     bool finish() {
         bool ok = true;
         if (!options_.screenshotFile.empty()) ok = screenshot(options_.screenshotFile) && ok;
-        if (!options_.dumpStateFile.empty()) ok = writeDump(world_, options_.dumpStateFile) && ok;
+        if (!options_.dumpStateFile.empty())
+            ok = writeDump(world_, screenSize(), options_.dumpStateFile) && ok;
         return ok;
     }
 

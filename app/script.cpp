@@ -77,6 +77,11 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
             c.to = {number(w[3], line, "X2"), number(w[4], line, "Y2")};
             c.seconds = number(w[5], line, "SECONDS");
             if (c.seconds < 0) throw ScriptError(line, "SECONDS must not be negative");
+        } else if (verb == "wheel") {
+            expectCount(w, 4, line, "wheel X Y STEPS");
+            c.kind = ScriptCommand::Kind::Wheel;
+            c.from = {number(w[1], line, "X"), number(w[2], line, "Y")};
+            c.wheelSteps = static_cast<float>(number(w[3], line, "STEPS"));
         } else if (verb == "screenshot" || verb == "dump") {
             if (rest.empty()) throw ScriptError(line, std::string("usage: ") + std::string(verb) + " FILE");
             c.kind = verb == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
@@ -155,6 +160,11 @@ void ScriptRunner::beforeTick() {
             dragTicks_ = std::max(1, static_cast<int>(std::lround(c.seconds / engine::Time::kFixedStep)));
             host_.pointerDown(c.from);
             phase_ = Phase::Dragging;
+            return;
+        case ScriptCommand::Kind::Wheel:
+            // The pointer goes there first: the wheel acts on what lies under it.
+            host_.pointerMove(c.from);
+            host_.wheel(c.wheelSteps);
             return;
         case ScriptCommand::Kind::Screenshot:
             if (!host_.screenshot(c.text)) return fail(c, "could not write the screenshot '" + c.text + "'");

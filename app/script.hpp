@@ -19,12 +19,13 @@ namespace app {
 
 // One command of a test script: plain text, one command a line, '#' starts a comment.
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, TapUi, Drag, Screenshot, Dump, ExpectLog };
+    enum class Kind { Wait, Tap, TapUi, Drag, Wheel, Screenshot, Dump, ExpectLog };
     Kind kind;
     int line;
     double seconds = 0;
     glm::vec2 from{0.0f}, to{0.0f};
     std::string text;
+    float wheelSteps = 0.0f; // positive rolls away from the user
 };
 
 class ScriptError : public std::runtime_error {
@@ -43,6 +44,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text);
 // What a script acts on: the pointer, the UI tree and the outputs.
 struct ScriptHost {
     std::function<void(glm::vec2)> pointerDown, pointerMove, pointerUp;
+    std::function<void(float)> wheel;
     // Screen point of a UI object by its path; none when there is no such object.
     std::function<std::optional<glm::vec2>(const std::string&)> locateUi;
     std::function<bool(const std::string&)> screenshot, dump;

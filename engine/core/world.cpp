@@ -13,6 +13,8 @@ World* gCurrent = nullptr;
 template <class F> void guard(std::string_view what, const GameObject* object, F&& fn) {
     try {
         fn();
+    } catch (const FatalError&) {
+        throw;
     } catch (const std::exception& e) {
         logError("Exception in {} of '{}': {}", what, object ? object->name() : std::string("?"), e.what());
     } catch (...) {

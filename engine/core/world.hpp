@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -37,6 +38,13 @@ private:
     std::string name_;
     bool loaded_ = false;
     World* world_ = nullptr;
+};
+
+// An error after which the program cannot go on: the world lets it through to the program's loop,
+// which stops with its message.
+class FatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 enum class LoadMode { Single, Additive };
@@ -115,7 +123,8 @@ enum class TickStage { Input, Triggers, End };
 //   8. deferred destroys, with their disabled and destroyed hooks
 //   9. end-of-tick systems (the player database commits the tick's writes)
 // A throw inside any hook, routine step, delayed call or handler is logged with the object's name and
-// ends only that call.
+// ends only that call; a FatalError raised by a hook, system, scene builder or handler ends the tick
+// and reaches the caller of tick().
 class World {
 public:
     World();

@@ -73,6 +73,9 @@ public:
     // State of the current tick.
     const Pointer& pointer() const { return pointer_; }
     float wheelDelta() const { return wheel_; }
+    // Whoever the wheel acted on this tick takes it, so that nothing else reads it too (a wheel over
+    // the UI scrolls the UI and never zooms the floor behind).
+    void takeWheel() { wheel_ = 0.0f; }
     // Fingers in the order they went down, including those lifted this tick.
     const std::vector<Touch>& touches() const { return touches_; }
     // Fingers still down.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace engine {
@@ -23,6 +24,10 @@ std::vector<TouchCameraController*>& registry() {
 constexpr float kMinViewHeightLimit = 1e-3f;
 // Below this finger spacing (pixels) a pinch ratio is noise.
 constexpr float kMinPinchDistance = 1.0f;
+
+bool allNumbers(std::initializer_list<float> values) {
+    return std::none_of(values.begin(), values.end(), [](float v) { return std::isnan(v); });
+}
 
 } // namespace
 
@@ -61,24 +66,48 @@ void TouchCameraController::setViewHeight(float height) {
         logWarning("TouchCameraController: ignored a view height that is not a number");
         return;
     }
-    viewHeight_ = std::clamp(height, minViewHeight_, maxViewHeight_);
+    viewHeight_ = clampedHeight(height);
+    clampCentre();
 }
 
 void TouchCameraController::setLimits(glm::vec2 centreMin, glm::vec2 centreMax, float minViewHeight,
                                       float maxViewHeight) {
-    const float values[] = {centreMin.x, centreMin.y, centreMax.x, centreMax.y, minViewHeight, maxViewHeight};
-    for (float v : values) {
-        if (std::isnan(v)) {
-            logWarning("TouchCameraController: ignored camera limits holding a value that is not a number");
-            return;
-        }
+    if (!allNumbers({centreMin.x, centreMin.y, centreMax.x, centreMax.y, minViewHeight, maxViewHeight})) {
+        logWarning("TouchCameraController: ignored camera limits holding a value that is not a number");
+        return;
     }
     centreMin_ = glm::min(centreMin, centreMax);
     centreMax_ = glm::max(centreMin, centreMax);
     minViewHeight_ = std::max(std::min(minViewHeight, maxViewHeight), kMinViewHeightLimit);
     maxViewHeight_ = std::max(std::max(minViewHeight, maxViewHeight), kMinViewHeightLimit);
-    viewHeight_ = std::clamp(viewHeight_, minViewHeight_, maxViewHeight_);
+    fitArea_ = false;
+    viewHeight_ = clampedHeight(viewHeight_);
     clampCentre();
+}
+
+void TouchCameraController::setViewArea(glm::vec2 areaMin, glm::vec2 areaMax, float minViewHeight) {
+    if (!allNumbers({areaMin.x, areaMin.y, areaMax.x, areaMax.y, minViewHeight})) {
+        logWarning("TouchCameraController: ignored a view area holding a value that is not a number");
+        return;
+    }
+    centreMin_ = glm::min(areaMin, areaMax);
+    centreMax_ = glm::max(areaMin, areaMax);
+    minViewHeight_ = std::max(minViewHeight, kMinViewHeightLimit);
+    fitArea_ = true;
+    viewHeight_ = clampedHeight(viewHeight_);
+    clampCentre();
+}
+
+float TouchCameraController::maxViewHeight() const {
+    if (!fitArea_) return maxViewHeight_;
+    const glm::vec2 area = centreMax_ - centreMin_;
+    // The view is viewHeight tall and viewHeight x width / height wide (Input keeps both positive).
+    const glm::vec2 screen = screenSize();
+    return std::max(std::max(area.y, area.x * screen.y / screen.x), minViewHeight_);
+}
+
+float TouchCameraController::clampedHeight(float height) const {
+    return std::clamp(height, minViewHeight_, maxViewHeight());
 }
 
 glm::vec2 TouchCameraController::screenSize() const {
@@ -109,12 +138,21 @@ void TouchCameraController::placeUnder(glm::vec2 worldXZ, glm::vec2 screen) {
 }
 
 void TouchCameraController::clampCentre() {
-    centre_ = glm::clamp(centre_, centreMin_, centreMax_);
+    if (!fitArea_) {
+        centre_ = glm::clamp(centre_, centreMin_, centreMax_);
+        return;
+    }
+    const glm::vec2 screen = screenSize();
+    const glm::vec2 half = glm::vec2(viewHeight_ * screen.x / screen.y, viewHeight_) * 0.5f;
+    // The view's edges inside the area's, or the area's inside the view's, whichever is larger.
+    const glm::vec2 a = centreMin_ + half;
+    const glm::vec2 b = centreMax_ - half;
+    centre_ = glm::clamp(centre_, glm::min(a, b), glm::max(a, b));
 }
 
 void TouchCameraController::zoomAbout(glm::vec2 screenPoint, float newHeight) {
     const glm::vec2 anchor = screenToWorld(screenPoint);
-    viewHeight_ = std::clamp(newHeight, minViewHeight_, maxViewHeight_);
+    viewHeight_ = clampedHeight(newHeight);
     placeUnder(anchor, screenPoint);
 }
 
@@ -130,6 +168,11 @@ void TouchCameraController::step(const Input& input) {
     if (endDragNextStep_) {
         dragging_ = false;
         endDragNextStep_ = false;
+    }
+    // A screen of another shape moves the limits of a view area.
+    if (fitArea_) {
+        viewHeight_ = clampedHeight(viewHeight_);
+        clampCentre();
     }
     const Pointer& p = input.pointer();
     if (p.pressedThisTick()) {
@@ -150,10 +193,6 @@ void TouchCameraController::step(const Input& input) {
         }
     }
     if (p.releasedThisTick()) pressTracked_ = false;
-
-    const float wheel = input.wheelDelta();
-    if (!blockInput && wheel != 0.0f && wheelZoomStep > 0.0f)
-        zoomAbout(p.position(), viewHeight_ * std::pow(wheelZoomStep, -wheel));
 
     if (dragging_ && !p.held() && input.touchCount() == 0) endDragNextStep_ = true;
 }
@@ -179,7 +218,7 @@ void TouchCameraController::stepPinch(const Input& input) {
     if (pinching_ && pinchIds_[0] == fingers[0]->id && pinchIds_[1] == fingers[1]->id) {
         const glm::vec2 anchor = screenToWorld(pinchMid_);
         if (pinchDistance_ >= kMinPinchDistance && distance >= kMinPinchDistance)
-            viewHeight_ = std::clamp(viewHeight_ * pinchDistance_ / distance, minViewHeight_, maxViewHeight_);
+            viewHeight_ = clampedHeight(viewHeight_ * pinchDistance_ / distance);
         // The world point under the fingers' old midpoint follows the midpoint.
         placeUnder(anchor, mid);
     }
@@ -193,6 +232,11 @@ void TouchCameraController::stepPinch(const Input& input) {
 }
 
 void TouchCameraController::lateUpdate() {
+    const Input& input = Input::instance();
+    const float wheel = input.wheelDelta();
+    if (!blockInput && wheel != 0.0f && wheelZoomStep > 0.0f)
+        zoomAbout(input.pointer().position(), viewHeight_ * std::pow(wheelZoomStep, -wheel));
+
     if (!followTarget || dragging_) return;
     const float t = std::min(followFactor * world().time().deltaTime, 1.0f);
     if (!(t > 0.0f)) return;

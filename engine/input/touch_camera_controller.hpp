@@ -14,8 +14,9 @@ class Input;
 // The top-down camera's pan, zoom and follow. It owns the view: the world point (x, z) at the middle
 // of the screen and the view height in world units (smaller is closer). Screen X runs along world X,
 // screen up along world Z. Gestures are read at the input stage (before any update hook), so every
-// component sees the same isDragging() within a tick; following runs in the late hook, after targets
-// have moved.
+// component sees the same isDragging() within a tick; the wheel zoom and following run in the late
+// hook, the wheel after the UI had the chance to take it (Input::takeWheel) and following after
+// targets have moved.
 class TouchCameraController : public Component {
 public:
     TouchCameraController() = default;
@@ -41,10 +42,16 @@ public:
     // Limits of the centre (x, z) and of the view height; swapped ends are put in order, a view height
     // limit below a tiny positive value is raised to it.
     void setLimits(glm::vec2 centreMin, glm::vec2 centreMax, float minViewHeight, float maxViewHeight);
+    // Keeps the view on a world area (x, z), in place of setLimits: along each axis the view stays
+    // inside the area where it is smaller and keeps all of the area in sight where it is larger, and
+    // the zoom-out limit is the view height that shows the whole area on the current screen, whatever
+    // the screen's shape (both follow a resize). A later setLimits ends it.
+    void setViewArea(glm::vec2 areaMin, glm::vec2 areaMax, float minViewHeight);
+    // The centre limits of setLimits, or the view area.
     glm::vec2 centreMin() const { return centreMin_; }
     glm::vec2 centreMax() const { return centreMax_; }
     float minViewHeight() const { return minViewHeight_; }
-    float maxViewHeight() const { return maxViewHeight_; }
+    float maxViewHeight() const;
 
     // True from the tick the press travels past dragThreshold (or a two-finger pinch begins) up to and
     // including the tick it is released. A press released before that is a tap.
@@ -75,6 +82,7 @@ private:
     // Moves the centre so that the world point lies under the screen point.
     void placeUnder(glm::vec2 worldXZ, glm::vec2 screen);
     void clampCentre();
+    float clampedHeight(float height) const;
     void endGesture();
 
     static constexpr float kBig = std::numeric_limits<float>::max();
@@ -85,6 +93,7 @@ private:
     glm::vec2 centreMax_{kBig, kBig};
     float minViewHeight_ = 1.0f;
     float maxViewHeight_ = 1.0e6f;
+    bool fitArea_ = false; // centreMin_ and centreMax_ bound a view area
 
     bool dragging_ = false;
     bool endDragNextStep_ = false;

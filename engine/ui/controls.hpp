@@ -201,7 +201,7 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity left after one second
     // Canvas units per wheel step.
-    float scrollSensitivity = 1.0f;
+    float scrollSensitivity = 100.0f;
     Event<glm::vec2> onValueChanged; // normalized position
 
     glm::vec2 velocity() const { return velocity_; }

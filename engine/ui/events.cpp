@@ -197,11 +197,12 @@ void UiEventSystem::process() {
     if (press) processPress();
     if (pressActive_ && p.held()) processDrag();
 
-    if (wheel != 0) {
+    if (wheel != 0 && hit) {
         PointerEventData e = data_;
         e.scrollDelta = {0.0f, wheel};
         uiExecute<IScrollHandler>(uiHandlerFor<IScrollHandler>(hit),
                                   [&](IScrollHandler& h) { h.onScroll(e); });
+        Input::instance().takeWheel();
     }
 }
 

@@ -186,7 +186,8 @@ class TouchCameraController;
 //   nearest drag handler above the hit, e.g. a scroll view behind a button), scroll (wheel) and
 //   submit (Enter, to the selected object).
 // While the UI has a press, every touch camera controller's blockInput is set (and cleared again
-// on release when the event system set it).
+// on release when the event system set it); a wheel over any element is taken (Input::takeWheel),
+// so it never zooms a camera as well.
 class UiEventSystem : public Component {
 public:
     float dragThreshold = 10.0f; // screen pixels

@@ -7,7 +7,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <cxxabi.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -96,6 +95,21 @@ std::string typeName(const std::type_info& type) {
     return name;
 }
 
+// The columns of `from` that the table `into` also has, quoted and joined in the order of `from`.
+std::string sharedColumns(SQLite::Database& database, const std::vector<DataManager::Column>& from,
+                          const std::string& into) {
+    std::set<std::string> present;
+    for (const auto& c : db::tableColumns(database, into))
+        present.insert(c.name);
+    std::string list;
+    for (const auto& c : from) {
+        if (!present.count(c.name)) continue;
+        if (!list.empty()) list += ", ";
+        list += db::quoteIdentifier(c.name);
+    }
+    return list;
+}
+
 DataVariable copyOf(const DataVariable& row) {
     DataVariable v;
     v.name = row.name;
@@ -162,14 +176,16 @@ DataManager::DataManager(DataManagerSettings settings) : settings_(std::move(set
     } else {
         checkFile();
         db_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Set before the journal mode: in WAL mode the lock is then taken at the first read and kept.
+        if (settings_.exclusiveAccess) db_->exec("PRAGMA locking_mode=EXCLUSIVE");
         db_->exec("PRAGMA journal_mode=WAL");
         db_->exec("PRAGMA synchronous=NORMAL");
     }
-    openDbInfo();
-    detectTables();
-    if (!settings_.isReadOnly) {
-        declareVariables();
-        upgradeSchema();
+    if (settings_.isReadOnly) {
+        openDbInfo();
+        detectTables();
+    } else {
+        openWritable();
     }
     if (settings_.enableDataCaching) fillCache();
 }
@@ -191,6 +207,30 @@ void DataManager::checkFile() {
     db::takeBackup(file);
 }
 
+void DataManager::openWritable() {
+    // One transaction for all the steps: a failure at any of them leaves the file as it was.
+    db_->exec("BEGIN IMMEDIATE");
+    std::optional<int> upgradedFrom;
+    try {
+        openDbInfo();
+        detectTables();
+        declareVariables();
+        upgradedFrom = upgradeSchema();
+        db_->exec("COMMIT");
+    } catch (const std::exception& e) {
+        try {
+            db_->exec("ROLLBACK");
+        } catch (...) {
+        }
+        engine::logError("Opening {} failed; the file is unchanged: {}", settings_.filePath.string(),
+                         e.what());
+        throw;
+    }
+    if (upgradedFrom)
+        engine::logInfo("Upgraded {} from version {} to {}", settings_.filePath.string(), *upgradedFrom,
+                        settings_.dataBaseVersion);
+}
+
 void DataManager::openDbInfo() {
     if (!settings_.isReadOnly) {
         db_->exec("CREATE TABLE IF NOT EXISTS _db_info ( name TEXT, number INTEGER, text TEXT )");
@@ -198,11 +238,7 @@ void DataManager::openDbInfo() {
         count.executeStep();
         const bool empty = count.getColumn(0).getInt64() == 0;
         count.reset();
-        if (empty) {
-            SQLite::Transaction tx(*db_);
-            db_->exec("INSERT INTO \"_db_info\" (name, number, text) VALUES ('db_version', 0, NULL)");
-            tx.commit();
-        }
+        if (empty) db_->exec("INSERT INTO \"_db_info\" (name, number, text) VALUES ('db_version', 0, NULL)");
     }
     dbInfo = std::make_unique<DBInfo>(*this);
 }
@@ -248,7 +284,6 @@ void DataManager::declareVariables() {
     std::unordered_set<std::string> present(stored.begin(), stored.end());
     std::unordered_set<std::string> wanted;
 
-    SQLite::Transaction tx(*db_);
     SQLite::Statement insert(*db_, "INSERT INTO Variables (name, number, text) VALUES (?, ?, ?)");
     auto insertMissing = [&](const std::string& name, const DataVariableInitializer& init) {
         wanted.insert(name);
@@ -274,63 +309,84 @@ void DataManager::declareVariables() {
         remove.bind(1, name);
         remove.exec();
     }
-    tx.commit();
 }
 
-void DataManager::upgradeSchema() {
+std::optional<int> DataManager::upgradeSchema() {
     const auto info = dbInfo->Get("db_version");
     const int storedVersion = info ? static_cast<int>(info->number) : 0;
-    if (storedVersion == settings_.dataBaseVersion) return;
+    if (storedVersion == settings_.dataBaseVersion) {
+        createMissingTables();
+        return std::nullopt;
+    }
 
     statements_.clear();
+    recoverLeftoverTables();
     std::set<std::string> classNames;
-    // One transaction for the whole upgrade: a crash or an error leaves the file as it was.
-    db_->exec("BEGIN");
-    try {
-        for (const auto* type : *types_) {
-            const std::string& name = type->name;
-            classNames.insert(name);
-            const auto old = tables.find(name);
-            if (old == tables.end()) {
-                createTable(name);
-                continue;
-            }
-            const std::string table = db::quoteIdentifier(name);
-            const std::string oldTable = db::quoteIdentifier("Old_" + name);
-            db_->exec("ALTER TABLE " + table + " RENAME TO " + oldTable);
+    for (const auto* type : *types_) {
+        const std::string& name = type->name;
+        classNames.insert(name);
+        const auto old = tables.find(name);
+        if (old == tables.end()) {
             createTable(name);
-            std::set<std::string> newColumns;
-            for (const auto& c : db::tableColumns(*db_, name))
-                newColumns.insert(c.name);
-            std::string list;
-            for (const auto& c : old->second.columns) {
-                if (!newColumns.count(c.name)) continue;
-                if (!list.empty()) list += ", ";
-                list += db::quoteIdentifier(c.name);
-            }
-            if (!list.empty())
-                db_->exec("INSERT OR REPLACE INTO " + table + " (" + list + ") SELECT " + list + " FROM " +
-                          oldTable);
-            db_->exec("DROP TABLE " + oldTable);
+            continue;
         }
-        for (const auto& [name, table] : tables) {
-            if (classNames.count(name) || name == kVariables || db::isInternalTable(name)) continue;
-            db_->exec("DROP TABLE " + db::quoteIdentifier(name));
-        }
-        dbInfo->Set("db_version", static_cast<double>(settings_.dataBaseVersion));
-        db_->exec("COMMIT");
-    } catch (const std::exception& e) {
-        try {
-            db_->exec("ROLLBACK");
-        } catch (...) {
-        }
-        engine::logError("Upgrade of {} from version {} to {} failed; the file is unchanged: {}",
-                         settings_.filePath.string(), storedVersion, settings_.dataBaseVersion, e.what());
-        throw;
+        const std::string table = db::quoteIdentifier(name);
+        const std::string oldTable = db::quoteIdentifier("Old_" + name);
+        db_->exec("ALTER TABLE " + table + " RENAME TO " + oldTable);
+        createTable(name);
+        const std::string list = sharedColumns(*db_, old->second.columns, name);
+        if (!list.empty())
+            db_->exec("INSERT OR REPLACE INTO " + table + " (" + list + ") SELECT " + list + " FROM " +
+                      oldTable);
+        db_->exec("DROP TABLE " + oldTable);
     }
-    engine::logInfo("Upgraded {} from version {} to {}", settings_.filePath.string(), storedVersion,
-                    settings_.dataBaseVersion);
+    for (const auto& [name, table] : tables) {
+        if (classNames.count(name) || name == kVariables || db::isInternalTable(name)) continue;
+        db_->exec("DROP TABLE " + db::quoteIdentifier(name));
+    }
+    dbInfo->Set("db_version", static_cast<double>(settings_.dataBaseVersion));
     detectTables();
+    return storedVersion;
+}
+
+void DataManager::recoverLeftoverTables() {
+    // An upgrade of an earlier version, interrupted after renaming a table to Old_ and perhaps after
+    // making the new one, left the player's rows there: those the new table lacks go back into it.
+    bool recovered = false;
+    for (const auto* type : *types_) {
+        const std::string leftover = "Old_" + type->name;
+        const auto old = tables.find(leftover);
+        if (old == tables.end()) continue;
+        if (!tables.count(type->name)) createTable(type->name);
+        const std::string list = sharedColumns(*db_, old->second.columns, type->name);
+        if (list.empty())
+            throw DataManagerException("The table " + leftover + " shares no column with " + type->name);
+        const std::string table = db::quoteIdentifier(type->name);
+        const std::string oldTable = db::quoteIdentifier(leftover);
+        const int rows = db_->execAndGet("SELECT COUNT(*) FROM " + oldTable).getInt();
+        // By primary key: a row the new table already holds stays as it is.
+        const int copied = db_->exec("INSERT OR IGNORE INTO " + table + " (" + list + ") SELECT " + list +
+                                     " FROM " + oldTable);
+        db_->exec("DROP TABLE " + oldTable);
+        engine::logWarning(
+            "{}: {} was left by an interrupted upgrade; {} of its {} rows were missing from {} and "
+            "were copied back",
+            settings_.filePath.string(), leftover, copied, rows, type->name);
+        recovered = true;
+    }
+    if (recovered) detectTables();
+}
+
+void DataManager::createMissingTables() {
+    bool created = false;
+    for (const auto* type : *types_) {
+        if (tables.count(type->name)) continue;
+        engine::logWarning("{} has no table {}: made it anew, empty", settings_.filePath.string(),
+                           type->name);
+        createTable(type->name);
+        created = true;
+    }
+    if (created) detectTables();
 }
 
 void DataManager::createTable(const std::string& dataTypeName) {

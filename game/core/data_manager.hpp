@@ -45,6 +45,9 @@ struct DataManagerSettings {
     bool enableDataCaching = false;
     std::vector<DataVariableInitializer> dataVariablesDeclaration;
     std::filesystem::path filePath;
+    // Writable only: the file is this process's alone while it is open, so that another program (a
+    // second running game above all) can neither read nor write it.
+    bool exclusiveAccess = false;
 };
 
 // Access to one SQLite database. A writable database runs in WAL mode and gathers the writes of
@@ -78,7 +81,8 @@ public:
         DataManager* dbmanager;
     };
 
-    // Runs the opening steps; throws DataManagerException or SQLite::Exception when it cannot.
+    // Runs the opening steps; throws DataManagerException or SQLite::Exception when it cannot. A
+    // writable file is then as it was before, unless it was damaged and set aside.
     explicit DataManager(DataManagerSettings settings);
     ~DataManager();
     DataManager(const DataManager&) = delete;
@@ -212,10 +216,14 @@ private:
 
     // Opening steps.
     void checkFile();
+    void openWritable();
     void openDbInfo();
     void detectTables();
     void declareVariables();
-    void upgradeSchema();
+    // The version the file was upgraded from; none when it was at the current one.
+    std::optional<int> upgradeSchema();
+    void recoverLeftoverTables();
+    void createMissingTables();
     void fillCache();
     void createTable(const std::string& dataTypeName);
 

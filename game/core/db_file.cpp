@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,9 +53,40 @@ std::string checkIntegrity(const fs::path& file) {
             result += line;
         }
         return result;
-    } catch (const std::exception& e) {
-        return e.what();
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return e.what();
+        throw;
     }
+}
+
+std::string openFailureMessage(const fs::path& file, const std::exception& why) {
+    std::string advice;
+    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&why)) {
+        switch (e->getErrorCode() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            advice = " It is in use by another program, most likely the game running a second time: close "
+                     "that one first.";
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            advice = " Check that it is a file and that both it and its folder may be written.";
+            break;
+        case SQLITE_FULL:
+            advice = " The disk is full: make room on it first.";
+            break;
+        case SQLITE_IOERR:
+            advice = " The disk could not be read or written.";
+            break;
+        default:
+            break;
+        }
+    }
+    return fmt::format("The player database {} cannot be opened ({}). The game stops and leaves the file "
+                       "as it is.{}",
+                       file.string(), why.what(), advice);
 }
 
 std::vector<fs::path> listBackups(const fs::path& file) {
@@ -116,7 +148,12 @@ bool recoverDamagedFile(const fs::path& file) {
                      aside.filename().string());
 
     for (const auto& backup : listBackups(file)) {
-        const std::string backupProblem = checkIntegrity(backup);
+        std::string backupProblem;
+        try {
+            backupProblem = checkIntegrity(backup);
+        } catch (const std::exception& e) {
+            backupProblem = e.what();
+        }
         if (!backupProblem.empty()) {
             engine::logWarning("Backup {} is not usable either ({})", backup.filename().string(),
                                backupProblem);

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/paths.hpp"
+#include "game/core/global.hpp"
 
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
@@ -14,50 +15,58 @@
 
 namespace {
 
-constexpr std::array<const char*, 44> kLanguageNames{"Afrikaans",
-                                                     "Arabic",
-                                                     "Basque",
-                                                     "Belarusian",
-                                                     "Bulgarian",
-                                                     "Catalan",
-                                                     "Chinese",
-                                                     "Czech",
-                                                     "Danish",
-                                                     "Dutch",
-                                                     "English",
-                                                     "Estonian",
-                                                     "Faroese",
-                                                     "Finnish",
-                                                     "French",
-                                                     "German",
-                                                     "Greek",
-                                                     "Hebrew",
-                                                     "Hungarian",
-                                                     "Icelandic",
-                                                     "Indonesian",
-                                                     "Italian",
-                                                     "Japanese",
-                                                     "Korean",
-                                                     "Latvian",
-                                                     "Lithuanian",
-                                                     "Norwegian",
-                                                     "Polish",
-                                                     "Portuguese",
-                                                     "Romanian",
-                                                     "Russian",
-                                                     "SerboCroatian",
-                                                     "Slovak",
-                                                     "Slovenian",
-                                                     "Spanish",
-                                                     "Swedish",
-                                                     "Thai",
-                                                     "Turkish",
-                                                     "Ukrainian",
-                                                     "Vietnamese",
-                                                     "ChineseSimplified",
-                                                     "ChineseTraditional",
-                                                     "Hindi",
-                                                     "Unknown"};
+// The name of each language (its text column) and its BCP 47 tag, which picks the culture of its
+// dates and upper-casing; Unknown has no tag.
+struct LanguageEntry {
+    const char* name;
+    const char* tag;
+};
+constexpr std::array<LanguageEntry, 44> kLanguages{{
+    {"Afrikaans", "af"},
+    {"Arabic", "ar"},
+    {"Basque", "eu"},
+    {"Belarusian", "be"},
+    {"Bulgarian", "bg"},
+    {"Catalan", "ca"},
+    {"Chinese", "zh"},
+    {"Czech", "cs"},
+    {"Danish", "da"},
+    {"Dutch", "nl"},
+    {"English", "en"},
+    {"Estonian", "et"},
+    {"Faroese", "fo"},
+    {"Finnish", "fi"},
+    {"French", "fr"},
+    {"German", "de"},
+    {"Greek", "el"},
+    {"Hebrew", "he"},
+    {"Hungarian", "hu"},
+    {"Icelandic", "is"},
+    {"Indonesian", "id"},
+    {"Italian", "it"},
+    {"Japanese", "ja"},
+    {"Korean", "ko"},
+    {"Latvian", "lv"},
+    {"Lithuanian", "lt"},
+    {"Norwegian", "nb"},
+    {"Polish", "pl"},
+    {"Portuguese", "pt"},
+    {"Romanian", "ro"},
+    {"Russian", "ru"},
+    {"SerboCroatian", "sr-Latn"},
+    {"Slovak", "sk"},
+    {"Slovenian", "sl"},
+    {"Spanish", "es"},
+    {"Swedish", "sv"},
+    {"Thai", "th"},
+    {"Turkish", "tr"},
+    {"Ukrainian", "uk"},
+    {"Vietnamese", "vi"},
+    {"ChineseSimplified", "zh-Hans"},
+    {"ChineseTraditional", "zh-Hant"},
+    {"Hindi", "hi"},
+    {"Unknown", ""},
+}};
 
 // ISO 639 codes of the device languages; Chinese goes by its script instead.
 const std::unordered_map<std::string_view, Language>& isoCodes() {
@@ -90,8 +99,14 @@ std::string cellText(const db::Value& value) {
 
 std::string languageName(Language language) {
     const int value = static_cast<int>(language);
-    if (value < 0 || value >= static_cast<int>(kLanguageNames.size())) return std::to_string(value);
-    return kLanguageNames[static_cast<size_t>(value)];
+    if (value < 0 || value >= static_cast<int>(kLanguages.size())) return std::to_string(value);
+    return kLanguages[static_cast<size_t>(value)].name;
+}
+
+std::string languageTag(Language language) {
+    const int value = static_cast<int>(language);
+    if (value < 0 || value >= static_cast<int>(kLanguages.size())) return {};
+    return kLanguages[static_cast<size_t>(value)].tag;
 }
 
 bool languageHasColumn(Language language) {
@@ -162,9 +177,16 @@ void LocalizationManager::pickLanguage() {
         if (!listed || !languageHasColumn(loclang)) loclang = defaultLanguage;
     }
     localizationLanguage = LanguageColumn();
+    culture = loclang == syslang ? engine::systemLocale().cultureName : languageTag(loclang);
     started_ = true;
     engine::logInfo("Localization language: {} (device language {})", localizationLanguage,
                     systemLanguageName);
+}
+
+std::string LocalizationManager::currentCultureName() {
+    const LocalizationManager* l10n = G::O ? G::O->L10n.get() : nullptr;
+    if (l10n && l10n->started()) return l10n->cultureName();
+    return engine::systemLocale().cultureName;
 }
 
 DataManager& LocalizationManager::requireDatabase() {

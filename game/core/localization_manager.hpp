@@ -66,6 +66,8 @@ enum class Language : int {
 
 // The enumeration name of a language; a value outside the enumeration is named by its number.
 std::string languageName(Language language);
+// The language's BCP 47 tag ("ru", "zh-Hans"); empty for Unknown and values outside the enumeration.
+std::string languageTag(Language language);
 // Whether the localization database has a text column for the language.
 bool languageHasColumn(Language language);
 // Maps a locale's ISO 639 language (and, for Chinese, its script) onto the enumeration; a
@@ -123,6 +125,12 @@ public:
     const std::string& getSystemLanguageName() const { return systemLanguageName; }
     const std::string& getLocalizationLanguage() const { return localizationLanguage; }
     std::string LanguageColumn() const { return languageName(loclang); }
+    // The culture the texts are shown in, for month names and upper-casing, picked with the
+    // language: the device's own when the game shows the device's language (its region's forms
+    // stay), else the picked language's.
+    const std::string& cultureName() const { return culture; }
+    // The culture of the game's manager once it has picked its language, else the device's.
+    static std::string currentCultureName();
 
     std::string GetText(const std::string& rowTextKey);
     std::string GetTextWithEnglishFallback(const std::string& rowTextKey);
@@ -177,6 +185,7 @@ private:
 
     std::string systemLanguageName;
     std::string localizationLanguage;
+    std::string culture;
     Language syslang = Language::Afrikaans;
     Language loclang = Language::Afrikaans;
     std::unique_ptr<DataManager> dataManager;

@@ -1,7 +1,6 @@
 #include "game/core/simple_localization.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/platform/system_locale.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/core/ui_text_target.hpp"
@@ -35,6 +34,6 @@ void SimpleLocalization::start() {
         return;
     }
     std::string text = prefix + G::O->L10n->GetText(GenericKey) + postfix;
-    if (doCaps) text = toUpperForCulture(text, engine::systemLocale().cultureName);
+    if (doCaps) text = toUpperForCulture(text, LocalizationManager::currentCultureName());
     target->setText(std::move(text));
 }

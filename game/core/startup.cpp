@@ -4,6 +4,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/paths.hpp"
 #include "game/core/database_importer.hpp"
+#include "game/core/db_file.hpp"
 #include "game/core/global.hpp"
 #include "game/core/scene_loader.hpp"
 
@@ -13,11 +14,18 @@ void DatabaseImporter::start() {
 }
 
 void DataManagerHost::onCreated() {
-    auto dm = std::make_unique<DataManager>(settings_);
     if (role_ == Role::Dictionary) {
+        auto dm = std::make_unique<DataManager>(settings_);
         checkQuestMapsFactoryRange(*dm);
         G::O->Dictionary = std::move(dm);
         return;
+    }
+    std::unique_ptr<DataManager> dm;
+    try {
+        dm = std::make_unique<DataManager>(settings_);
+    } catch (const std::exception& e) {
+        // Played on without it, the game would show an empty factory and could overwrite the rows.
+        throw engine::FatalError(db::openFailureMessage(settings_.filePath, e));
     }
     dm->setGamePostfixSource([] { return G::O ? G::O->getGamePostfix() : std::string(); });
     G::O->Metrics = std::move(dm);

@@ -13,7 +13,8 @@ protected:
     void start() override;
 };
 
-// Opens one of the registry's databases when its object is created, in creation order.
+// Opens one of the registry's databases when its object is created, in creation order. The game
+// cannot go on without the player database: failing to open it raises an engine::FatalError.
 class DataManagerHost : public engine::Component {
 public:
     enum class Role { Dictionary, Metrics };

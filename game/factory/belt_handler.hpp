@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ public:
     engine::Ref<engine::GameObject> brokenSign;
     engine::Ref<engine::GameObject> overloadSign;
     engine::Ref<::FactoryManager> factoryManager;
-    int objectPrice = 1;
+    std::int64_t objectPrice = 1;
     int stagesToAccept = -1;
     int stagesToAccept2 = -1;
     int stagesToAccept3 = -1;

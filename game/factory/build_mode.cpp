@@ -271,7 +271,7 @@ void FactoryManager::MoveGhostTo(engine::GameObject& tileObject) {
 
 // ---------------------------------------------------------------- creating the ghost
 
-void FactoryManager::BuildWorkshop(int dictID, BeltHandler::BeltType beltType, int price) {
+void FactoryManager::BuildWorkshop(int dictID, BeltHandler::BeltType beltType, std::int64_t price) {
     engine::logInfo("BuildWorkshop");
     engine::logInfo("dictID: {}", dictID);
     engine::logInfo("beltType: {}", kindName(beltType));
@@ -284,7 +284,7 @@ void FactoryManager::BuildWorkshop(int dictID, BeltHandler::BeltType beltType, i
     fm->CreateGhost(dictID, beltType, price);
 }
 
-void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, int price) {
+void FactoryManager::CreateGhost(int dictID, BeltHandler::BeltType beltType, std::int64_t price) {
     if (currentBelt) {
         engine::logWarning("BuildWorkshop: a ghost is already being placed");
         return;
@@ -648,7 +648,7 @@ void BeltHandler::RemoveBuilding(bool fromRotation) {
     if (!fromRotation) {
         if (dictID != 0 && !IsSubmodule(beltType)) {
             auto row = workshopRow(dictID);
-            long long p = row ? row->build_price : 0;
+            std::int64_t p = row ? row->build_price : 0;
             bool first = true;
             for (BeltHandler* b : world().findObjectsOfType<BeltHandler>()) {
                 if (b->dictID != dictID || !b->isPlaced || IsSubmodule(b->beltType)) continue;
@@ -657,7 +657,8 @@ void BeltHandler::RemoveBuilding(bool fromRotation) {
                     first = false;
                     continue;
                 }
-                p += static_cast<long long>(std::trunc(static_cast<double>(p) * 0.5));
+                // p + trunc(p x 0.5): the integer half truncates alike.
+                p = addMoney(p, p / 2);
             }
             isPlaced = false;
             if (!::FactoryManager::inMovingMode)

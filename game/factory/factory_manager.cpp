@@ -395,10 +395,6 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
 void FactoryManager::BuySuggestion(BeltHandler& b) {
     const int price = G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
     PlayerData* p = player();
-    if (p && p->money < price) {
-        requestPopup(popup_request::NoMoney{});
-        return;
-    }
     if (TutorialGameplayController::tutorialInGameStep == 2) {
         TutorialGameplayController::HideSteps();
         ++TutorialGameplayController::tutorialInGameStep;

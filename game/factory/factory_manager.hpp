@@ -123,7 +123,7 @@ public:
 
     // ---- build mode ----
     // Creates the placement ghost; dictID -1 picks a conveyor piece by beltType.
-    static void BuildWorkshop(int dictID, BeltHandler::BeltType beltType, int price);
+    static void BuildWorkshop(int dictID, BeltHandler::BeltType beltType, std::int64_t price);
     void Build();
     void Cancel();
     void MoveBuilding();
@@ -141,7 +141,7 @@ public:
     // Rebuilds the ghost's anchor tiles; true when its own tile is claimed and every anchor tile free.
     bool CheckGhostPlacement();
     // BuildWorkshop on this floor.
-    void CreateGhost(int dictID, BeltHandler::BeltType beltType, int price);
+    void CreateGhost(int dictID, BeltHandler::BeltType beltType, std::int64_t price);
     // A tile is free while its marker renders and it lies outside a locked zone.
     static bool IsTileFree(const CellSnapper& tile);
     // The tile nearest to p that is free (on equal distance the later one), else null.
@@ -187,7 +187,8 @@ public:
 
     // Handlers of a tapped building, by its state.
     void TapBuilding(BeltHandler& b);
-    // A tap on a selected suggested conveyor buys it.
+    // A tap on a selected suggested conveyor buys it, with no money check: unlike the build
+    // menu, a belt may take the money below zero.
     void BuySuggestion(BeltHandler& b);
 
     static constexpr float kRayLength = 1000.0f;

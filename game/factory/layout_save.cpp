@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/platform/paths.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/core/global.hpp"
@@ -13,6 +14,7 @@
 #include "game/factory/belt_item.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/factory/lenient_json.hpp"
 #include "game/factory/station_levels.hpp"
 #include "game/factory/workshop_handler.hpp"
 #include "game/player/player_data.hpp"
@@ -25,12 +27,16 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 
 namespace {
 
+namespace fs = std::filesystem;
 using BT = BeltHandler;
 constexpr float kTileReach = 2.0f;
 // Saved ids above this are taken for damage, so the id counter can never run over.
@@ -227,22 +233,49 @@ std::string stamp() {
     return buf;
 }
 
-// Keeps the stored text that could not be read whole, before the next save overwrites it.
-void keepUnreadable(const std::string& text, const std::vector<std::string>& problems) {
-    std::string why;
-    for (const auto& p : problems)
-        why += (why.empty() ? "" : "; ") + p;
-    engine::logError("LoadGame: the saved layout is damaged ({}); loading what can be read. Its text: {}",
-                     why, text);
-    DataManager* m = metrics();
-    if (!m) return;
-    std::string name = "factory_save_data_unreadable_" + stamp();
+// Keeps a stored layout the floor could not take whole, before the next save overwrites it: a file
+// in the player's data folder named for the factory and the time. The variables store is no place
+// for it, since the names it does not declare are removed when it opens.
+void keepAside(const std::string& text) {
+    const int factory = G::O ? G::O->getFactoryNumber() : 0;
     try {
-        m->SetVariable(name, text);
-        engine::logWarning("LoadGame: a copy of the damaged layout is kept in \"{}\"", name);
+        const fs::path dir = engine::Paths::persistentDataPath();
+        const std::string base = fmt::format("damaged-layout-factory{}-{}", factory, stamp());
+        fs::path file = dir / (base + ".txt");
+        for (int n = 2; fs::exists(file); ++n)
+            file = dir / fmt::format("{}-{}.txt", base, n);
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + file.string());
+        engine::logWarning("LoadGame: the saved layout is kept as it was in {}", file.string());
     } catch (const std::exception& e) {
-        engine::logError("LoadGame: could not keep a copy of the damaged layout: {}", e.what());
+        engine::logError("LoadGame: the saved layout could not be kept aside ({}); its text: {}", e.what(),
+                         text);
     }
+}
+
+// The tiles a building standing on `tile` claims: that one and those under its anchors.
+std::vector<CellSnapper*> claimedTiles(const BeltHandler& b, CellSnapper& tile,
+                                       const std::vector<engine::Ref<CellSnapper>>& tiles) {
+    std::vector<CellSnapper*> out{&tile};
+    for (const auto& a : b.anchorsForAdditionalCellSnappers) {
+        if (!a) continue;
+        CellSnapper* c = tileNear(tiles, a->transform().position());
+        if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    }
+    return out;
+}
+
+// Takes a building that this load has put on the floor off it again.
+void takeOff(BeltHandler& b) {
+    // Not placed: nothing loaded after it links to it before it is gone at the end of the frame.
+    b.isPlaced = false;
+    b.UnlinkFromNeighbours();
+    if (CellSnapper* c = b.cellSnapper.get()) c->RenderOnOff(true);
+    for (auto& r : b.additionalCellSnappers)
+        if (CellSnapper* c = r.get()) c->RenderOnOff(true);
+    b.world().destroy(b.gameObject());
 }
 
 // A failure while loading one building, with the step it reached.
@@ -279,12 +312,17 @@ std::string SaveGameStruct::ToJson() const {
 SaveGameStruct::ReadResult SaveGameStruct::FromJson(const std::string& text, SaveGameStruct& out) {
     ReadResult r;
     out = SaveGameStruct{};
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    JsonDamage damage;
+    nlohmann::json j = ReadLenientJson(text, damage);
+    if (!j.is_object()) {
         r.readable = false;
         r.problems.push_back(j.is_discarded() ? "not JSON" : "not a JSON object");
         return r;
     }
+    if (damage.cutOff) r.problems.push_back("the text is cut off");
+    if (damage.unreadable)
+        r.problems.push_back(fmt::format("{} unreadable places, the first \"{}\" at offset {}",
+                                         damage.unreadable, damage.first, damage.firstAt));
     readInts(j, "buildingID", out.buildingID, r);
     readInts(j, "UID", out.UID, r);
     if (const nlohmann::json* a = arrayAt(j, "position", r)) {
@@ -413,9 +451,17 @@ void FactoryManager::LoadGame() {
 void FactoryManager::LoadLayout(const std::string& text) {
     engine::logInfo("LOAD GAME");
     SaveGameStruct s;
+    // Set when the floor cannot show the text whole: it is then kept aside before the next save.
+    bool keepText = false;
     if (!text.empty()) {
         auto read = SaveGameStruct::FromJson(text, s);
-        if (!read.problems.empty()) keepUnreadable(text, read.problems);
+        if (!read.problems.empty()) {
+            std::string why;
+            for (const auto& p : read.problems)
+                why += (why.empty() ? "" : "; ") + p;
+            engine::logError("LoadGame: the saved layout is damaged ({}); loading what can be read", why);
+            keepText = true;
+        }
     }
 
     // No fresh id may collide with a saved one or with a station row of this factory.
@@ -426,6 +472,12 @@ void FactoryManager::LoadLayout(const std::string& text) {
         for (const auto& row : p->buildingsData)
             if (row && row->UID <= kMaxSavedUID) maxID = std::max(maxID, row->UID);
     if (maxID != before) engine::logInfo("LoadGame: ids continue after {}", maxID);
+
+    // Who of this load stands on each tile it has claimed: the building and its saved index.
+    std::map<const CellSnapper*, std::pair<BeltHandler*, std::size_t>> claims;
+    auto release = [&claims](const BeltHandler* b) {
+        std::erase_if(claims, [b](const auto& c) { return c.second.first == b; });
+    };
 
     std::set<int> taken;
     std::size_t platform = 0, tcross = 0;
@@ -448,26 +500,36 @@ void FactoryManager::LoadLayout(const std::string& text) {
             CellSnapper* tile = onFloor ? tileNear(cellSnappers, glm::vec3(x, y, z)) : nullptr;
             if (!tile) {
                 engine::logWarning("LoadGame: building {} (kind {}) stands on no tile: dropped", i, kind);
-                continue;
-            }
-            if (!tile->isRendered) {
-                engine::logWarning("LoadGame: building {} (kind {}) on a tile already taken: dropped", i,
-                                   kind);
+                keepText = true;
                 continue;
             }
 
             marker = 2;
-            std::string templ = templateOf(kind, *this);
-            if (templ.empty()) {
-                engine::logWarning("LoadGame: building {} has unknown kind {}: skipped", i, kind);
+            if (kind == SaveGameStruct::kUnreadable) {
+                engine::logWarning("LoadGame: building {} has no readable kind: dropped", i);
+                keepText = true;
                 continue;
             }
+            // A sub-module comes with its station and is never saved on its own.
+            if (BT::IsSubmodule(kind)) {
+                engine::logWarning("LoadGame: building {} is a lone sub-module of kind {}: skipped", i, kind);
+                continue;
+            }
+            std::string templ = templateOf(kind, *this);
+            if (templ.empty()) {
+                engine::logWarning("LoadGame: building {} has unknown kind {}: loaded as a turn platform", i,
+                                   kind);
+                templ = rotatingPlatform.name;
+                keepText = true;
+            }
             if (s.rotation[i] == SaveGameStruct::kUnreadable) {
-                engine::logWarning("LoadGame: building {} (kind {}) has no readable yaw: skipped", i, kind);
+                engine::logWarning("LoadGame: building {} (kind {}) has no readable yaw: dropped", i, kind);
+                keepText = true;
                 continue;
             }
             if (!world().hasTemplate(templ)) {
-                engine::logWarning("LoadGame: no template '{}' for building {}: skipped", templ, i);
+                engine::logWarning("LoadGame: no template '{}' for building {}: dropped", templ, i);
+                keepText = true;
                 continue;
             }
             obj = &world().instantiate(templ);
@@ -477,6 +539,39 @@ void FactoryManager::LoadLayout(const std::string& text) {
             marker = 3;
             obj->transform().setPosition(tile->transform().position());
             obj->transform().setEulerAngles({0.0f, static_cast<float>(s.rotation[i] / scale), 0.0f});
+            // Where buildings overlap a station keeps its tiles: the conveyor pieces (and buildings of
+            // an unknown kind) of this load under it give way; otherwise the later building does.
+            const std::vector<CellSnapper*> wanted = claimedTiles(*b, *tile, cellSnappers);
+            std::map<std::size_t, BeltHandler*> under;
+            std::optional<std::string> blocker;
+            for (const CellSnapper* c : wanted) {
+                if (c->isRendered) continue;
+                auto owner = claims.find(c);
+                if (owner == claims.end()) {
+                    blocker = "a building of the scene";
+                    break;
+                }
+                if (b->dictID == 0 || owner->second.first->dictID != 0) {
+                    blocker = fmt::format("building {}", owner->second.second);
+                    break;
+                }
+                under.emplace(owner->second.second, owner->second.first);
+            }
+            if (blocker) {
+                engine::logWarning("LoadGame: building {} (kind {}) on a tile already taken by {}: dropped",
+                                   i, kind, *blocker);
+                world().destroy(*obj);
+                keepText = true;
+                continue;
+            }
+            for (auto [index, gone] : under) {
+                engine::logWarning("LoadGame: building {} (kind {}) lies under the station of building {}: "
+                                   "dropped",
+                                   index, s.buildingID[index], i);
+                release(gone);
+                takeOff(*gone);
+                keepText = true;
+            }
 
             marker = 4;
             int uid = s.UID.empty() ? 0 : s.UID[i];
@@ -495,13 +590,10 @@ void FactoryManager::LoadLayout(const std::string& text) {
 
             marker = 10;
             b->cellSnapper = tile;
-            tile->RenderOnOff(false);
-            for (auto& a : b->anchorsForAdditionalCellSnappers) {
-                if (!a) continue;
-                if (CellSnapper* extra = tileNear(cellSnappers, a->transform().position())) {
-                    b->additionalCellSnappers.emplace_back(extra);
-                    extra->RenderOnOff(false);
-                }
+            for (CellSnapper* c : wanted) {
+                if (c != tile) b->additionalCellSnappers.emplace_back(c);
+                c->RenderOnOff(false);
+                claims[c] = {b, i};
             }
 
             marker = 11;
@@ -587,16 +679,17 @@ void FactoryManager::LoadLayout(const std::string& text) {
             if (kind == BT::Cross || kind == BT::CrossX3) b->CrossPoints();
         } catch (const std::exception& e) {
             engine::logError("LoadGame: building {} skipped: {} | Marker is: {}", i, e.what(), marker);
+            keepText = true;
             if (b) {
-                b->UnlinkFromNeighbours();
-                if (CellSnapper* c = b->cellSnapper.get()) c->RenderOnOff(true);
-                for (auto& r : b->additionalCellSnappers)
-                    if (CellSnapper* c = r.get()) c->RenderOnOff(true);
+                release(b);
+                takeOff(*b);
+            } else if (obj) {
+                world().destroy(*obj);
             }
-            if (obj) world().destroy(*obj);
         }
     }
 
+    if (keepText) keepAside(text);
     UpdateWorkshopLevel(0, 0);
     isGameStarted = true;
 }

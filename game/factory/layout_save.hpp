@@ -40,9 +40,10 @@ struct SaveGameStruct {
         bool readable = true;
         std::vector<std::string> problems;
     };
-    // Reads text into out. Missing keys read as empty arrays, entries of the wrong kind as
-    // kUnreadable (positions as NaN); when the four building arrays differ in length only the
-    // buildings all four describe are kept (UID may also be empty).
+    // Reads text into out, as far as it can be read: a text cut off keeps what comes before the
+    // cut, an unreadable value (NaN, 1e400) spoils only its entry. Missing keys read as empty
+    // arrays, entries of the wrong kind as kUnreadable (positions as NaN); when the four building
+    // arrays differ in length only the buildings all four describe are kept (UID may also be empty).
     static ReadResult FromJson(const std::string& text, SaveGameStruct& out);
 
     // Number of buildings the record describes.

@@ -157,11 +157,15 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
 
 // ---------------------------------------------------------------- entries
 
-int ConstructionItem::MenuPrice(int buildPrice, int count) {
+std::int64_t ConstructionItem::MenuPrice(int buildPrice, int count) {
+    constexpr double kLimit = static_cast<double>(kMaxMoney);
+    // Past the limit every price of a whole build price saturates; stopping there also keeps the
+    // factor finite, so that a build price of 0 stays 0.
     double factor = 1.0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && factor < kLimit; ++i)
         factor *= 1.5;
-    return static_cast<int>(std::floor(factor * static_cast<double>(buildPrice)));
+    return static_cast<std::int64_t>(
+        std::clamp(std::floor(factor * static_cast<double>(buildPrice)), -kLimit, kLimit));
 }
 
 int ConstructionItem::BuiltCount(int dictID) {

@@ -4,6 +4,7 @@
 #include "engine/render/types.hpp"
 #include "game/core/vorn_behavior.hpp"
 
+#include <cstdint>
 #include <string>
 
 class PopupGUI;
@@ -23,7 +24,7 @@ public:
     engine::Ref<engine::GameObject> quantityText;
     engine::Ref<engine::GameObject> nameText;
     int dict_workshop_id = 0;
-    int priceValue = 10;
+    std::int64_t priceValue = 10;
     engine::Ref<engine::UiImage> workshopImage;
     engine::Ref<ConstructionWindow> windowController;
     engine::Ref<engine::GameObject> coinImage;
@@ -35,8 +36,9 @@ public:
     void StartBuilding();
     bool isLocked() const { return locked_; }
 
-    // floor(buildPrice x 1.5^count), the power taken by repeated multiplication.
-    static int MenuPrice(int buildPrice, int count);
+    // floor(buildPrice x 1.5^count), the power taken by repeated multiplication, saturated at the
+    // largest money value.
+    static std::int64_t MenuPrice(int buildPrice, int count);
     // The current factory's buildings rows of a station kind.
     static int BuiltCount(int dictID);
     // Main quests completed, the number the locks compare with (the shared one in a challenge map).

@@ -4,7 +4,6 @@
 #include "engine/core/state_report.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/clock.hpp"
-#include "engine/platform/system_locale.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/core/game_events.hpp"
@@ -82,9 +81,11 @@ std::string brandName(int brandId) {
 
 std::string Kronos::monthName(int month) {
     if (month < 1 || month > 12) return {};
-    const engine::SystemLocale locale = engine::systemLocale();
-    icu::Locale icuLocale(locale.cultureName.c_str());
+    // In the language of the game's texts, which may not be the device's.
     UErrorCode status = U_ZERO_ERROR;
+    icu::Locale icuLocale = icu::Locale::forLanguageTag(LocalizationManager::currentCultureName(), status);
+    if (U_FAILURE(status) || icuLocale.isBogus()) icuLocale = icu::Locale::getEnglish();
+    status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(icuLocale, status);
     std::string out;
     if (U_FAILURE(status)) return out;

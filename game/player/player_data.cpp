@@ -38,6 +38,11 @@ std::int64_t readInt64(const std::string& name, bool direct = false) {
     return variableInt64(metricsDb().GetVariable(name, direct).number);
 }
 
+// A stored money value beyond the range (a hand-edited file, a float overflow) reads as the limit.
+std::int64_t readMoney() {
+    return clampMoney(readInt64("money"));
+}
+
 // A deadline text ("temp_manager", "free_energy_time"): empty or not a number reads as 0 and is
 // stored back as "0", so that every later reader finds a number.
 std::int64_t repairedTimeText(const std::string& name) {
@@ -83,6 +88,15 @@ std::int64_t variableInt64(double number) {
     if (std::isnan(number)) return 0;
     constexpr double kLimit = 9.2e18;
     return static_cast<std::int64_t>(std::clamp(number, -kLimit, kLimit));
+}
+
+std::int64_t clampMoney(std::int64_t value) {
+    return std::clamp(value, -kMaxMoney, kMaxMoney);
+}
+
+std::int64_t addMoney(std::int64_t a, std::int64_t b) {
+    // Both within 2^53, so the sum cannot overflow before it is clamped.
+    return clampMoney(clampMoney(a) + clampMoney(b));
 }
 
 std::optional<std::int64_t> parseDecimal(const std::optional<std::string>& text) {
@@ -199,7 +213,7 @@ void PlayerData::UpdateVariables() {
     level = readInt("level");
     exp = readInt("exp");
     energy = readInt("energy");
-    money = readInt64("money");
+    money = readMoney();
     keys = readInt("keys", true);
     steelPrice = readInt("steel_price");
     player_brand = readInt("player_brand");
@@ -389,13 +403,13 @@ void PlayerData::AddWorkshop(const std::shared_ptr<MetricsTypes::workshops>& wor
 
 void PlayerData::changeMoney(std::int64_t moneyValue, bool isIncome) {
     DataManager& m = metricsDb();
-    money = readInt64("money") + moneyValue;
+    money = addMoney(readMoney(), moneyValue);
     // Stored before the event goes out, so that a money change made while the event runs reads
     // this one and neither is lost.
     m.SetVariable("money", money);
     if (moneyValue > 0 && isIncome) {
         questEvent(-1, 0, 0, 0, moneyValue, 0, QuestEventType::Income);
-        monthProfit += moneyValue;
+        monthProfit = addMoney(monthProfit, moneyValue);
     }
     GameEvents::moneyChanged.invoke(&gameObject());
 }

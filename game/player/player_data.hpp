@@ -176,6 +176,13 @@ bool isTransitionScene();
 // A stored number truncated toward zero, kept inside the int range (NaN gives 0).
 int variableInt(double number);
 std::int64_t variableInt64(double number);
+
+// The largest money value: the player database keeps money as a double, which holds every whole
+// number up to 2^53 exactly. Money, prices and refunds stay within plus or minus this.
+inline constexpr std::int64_t kMaxMoney = std::int64_t{1} << 53;
+// A money value, or a sum of two, saturated at plus or minus kMaxMoney.
+std::int64_t clampMoney(std::int64_t value);
+std::int64_t addMoney(std::int64_t a, std::int64_t b);
 // A decimal integer text (surrounding blanks and a sign allowed); none when it is not one.
 std::optional<std::int64_t> parseDecimal(const std::optional<std::string>& text);
 

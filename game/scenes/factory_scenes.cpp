@@ -16,6 +16,8 @@
 #include "game/player/player_data.hpp"
 #include "game/templates/game_templates.hpp"
 
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 namespace {
@@ -170,12 +172,22 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     place(world, "Pointer", {colX(1), 0, rowZ(2)}, 0, "Pointer").setActive(false);
     place(world, "Logo", {colX(plan.columns - 1) + 15.0f, 0, plan.firstRowZ - kCell}, 0, "Logo Holder");
 
-    // The camera over the floor and the exit beside it.
+    // The camera over the floor: fully zoomed out it shows every tile, the entrances and their gates,
+    // the exit and the car parks, with half a tile to spare, on a screen of any shape.
+    glm::vec2 areaMin{exitAt.x - kCell, rowZ(0) - kCell};
+    glm::vec2 areaMax{entranceX + kCell, entranceZ + kCell};
+    for (GameObject* park : parks) {
+        const vec3 at = park->transform().position();
+        const auto* picture = park->getComponent<engine::SpriteRenderer>();
+        const glm::vec2 half = (picture ? picture->size : glm::vec2(kCell)) * 0.5f + kCell / 2.0f;
+        areaMin = glm::min(areaMin, glm::vec2(at.x, at.z) - half);
+        areaMax = glm::max(areaMax, glm::vec2(at.x, at.z) + half);
+    }
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
     float left = exitAt.x;
     float midZ = (rowZ(0) + entranceZ) / 2.0f;
-    controller.setLimits({left - 30, rowZ(0) - 30}, {entranceX + 20, entranceZ + 20}, 30.0f, 260.0f);
+    controller.setViewArea(areaMin, areaMax, 30.0f);
     // Start with the exit, the open floor and the nearer half of the zones in view on a portrait
     // screen; the rest is a drag away.
     float viewRight = colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1);

@@ -79,6 +79,7 @@ void buildMain(engine::World& world) {
     metrics.enableDataCaching = true;
     metrics.dataVariablesDeclaration = declaredVariables();
     metrics.filePath = fs::path(engine::Paths::persistentDataPath()) / "metrics.bytes";
+    metrics.exclusiveAccess = true;
     go.addComponent<DataManagerHost>(DataManagerHost::Role::Metrics, metrics);
 
     auto& l10n = go.addComponent<LocalizationManager>();

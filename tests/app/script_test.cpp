@@ -9,8 +9,9 @@ using namespace app;
 TEST(ScriptParse, CommandsCommentsAndBlankLines) {
     auto cmds =
         parseScript("# start\nwait 1.5\n\ntap 10 20\ntap-ui HUD/Money\n"
-                    "drag 0 0 100 50 0.5\nscreenshot out/a b.png\ndump d.json\nexpect-log Demo tap at\n");
-    ASSERT_EQ(cmds.size(), 7u);
+                    "drag 0 0 100 50 0.5\nscreenshot out/a b.png\ndump d.json\nexpect-log Demo tap at\n"
+                    "wheel 30 40 -2.5\n");
+    ASSERT_EQ(cmds.size(), 8u);
     EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[0].line, 2);
@@ -19,6 +20,9 @@ TEST(ScriptParse, CommandsCommentsAndBlankLines) {
     EXPECT_EQ(cmds[3].to, glm::vec2(100, 50));
     EXPECT_EQ(cmds[4].text, "out/a b.png");
     EXPECT_EQ(cmds[6].text, "Demo tap at");
+    EXPECT_EQ(cmds[7].kind, ScriptCommand::Kind::Wheel);
+    EXPECT_EQ(cmds[7].from, glm::vec2(30, 40));
+    EXPECT_FLOAT_EQ(cmds[7].wheelSteps, -2.5f);
 }
 
 TEST(ScriptParse, ErrorsNameTheLine) {
@@ -36,6 +40,8 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"screenshot\n", 1, "usage: screenshot FILE"},
         {"expect-log\n", 1, "usage: expect-log TEXT"},
         {"tap 1 2x\n", 1, "Y must be a number"},
+        {"wheel 1 2\n", 1, "usage: wheel X Y STEPS"},
+        {"wheel 1 2 many\n", 1, "STEPS must be a number"},
     };
     for (const auto& c : cases) {
         try {
@@ -65,6 +71,10 @@ struct RunnerFixture : ::testing::Test {
         h.pointerDown = at("down");
         h.pointerMove = at("move");
         h.pointerUp = at("up");
+        h.wheel = [this](float steps) {
+            events.push_back("wheel " + std::to_string(int(steps)) + " @" +
+                             std::to_string(world.time().frameCount));
+        };
         h.locateUi = [](const std::string& path) -> std::optional<glm::vec2> {
             if (path == "HUD/Money") return glm::vec2(7, 8);
             return std::nullopt;
@@ -91,6 +101,12 @@ TEST_F(RunnerFixture, TapPressesAndReleasesOnSeparateTicks) {
     run(r);
     EXPECT_EQ(events, (std::vector<std::string>{"down 5,6 @0", "up 5,6 @1", "down 7,8 @2", "up 7,8 @3"}));
     EXPECT_FALSE(r.error());
+}
+
+TEST_F(RunnerFixture, WheelMovesThePointerThereAndRollsOnItsOwnTick) {
+    ScriptRunner r(parseScript("wheel 5 6 3\nwheel 7 8 -1\n"), host(), world);
+    run(r);
+    EXPECT_EQ(events, (std::vector<std::string>{"move 5,6 @0", "wheel 3 @0", "move 7,8 @1", "wheel -1 @1"}));
 }
 
 TEST_F(RunnerFixture, WaitCountsScaledGameSeconds) {

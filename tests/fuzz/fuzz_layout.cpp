@@ -2,6 +2,7 @@
 // searches) and checks that what the floor then saves reads back as a sound record.
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/platform/paths.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/cell_snapper.hpp"
 #include "game/factory/factory_manager.hpp"
@@ -11,16 +12,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 struct Floor {
     engine::World world;
     FactoryManager* fm = nullptr;
+    // The player's data folder, where the loader keeps the texts it cannot take whole.
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("cf-fuzz-layout-" + std::to_string(::getpid()));
 
     Floor() {
         engine::setConsoleLogLevel(engine::LogLevel::Error);
+        std::filesystem::create_directories(dataDir);
+        engine::Paths::setPersistentDataPathOverride(dataDir.string());
         registerGameTemplates(world);
         for (int x = -35; x <= 55; x += 10)
             for (int z = 25; z <= 145; z += 10)
@@ -39,6 +47,8 @@ struct Floor {
         for (CellSnapper* c : world.findObjectsOfType<CellSnapper>(true))
             c->RenderOnOff(true);
         FactoryManager::ResetFloorState();
+        for (const auto& kept : std::filesystem::directory_iterator(dataDir))
+            std::filesystem::remove(kept.path());
     }
 };
 

@@ -172,6 +172,30 @@ TEST_F(WorldTest, ThrowingHookIsLoggedWithObjectNameAndTickGoesOn) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "boom"));
 }
 
+TEST_F(WorldTest, AFatalErrorEndsTheTickAndReachesItsCaller) {
+    // As at the game's start: a first-frame hook loads a scene whose object cannot be created.
+    struct CannotGoOn : Component {
+        void onCreated() override { throw FatalError("no way on"); }
+    };
+    struct Loader : Component {
+        void start() override { world().scenes().loadScene("Next"); }
+    };
+    world.scenes().registerScene("Next", [this](Scene&) {
+        world.createObject("first").addComponent<CannotGoOn>();
+        world.createObject("after").addComponent<Recorder>();
+    });
+    world.createObject("loader").addComponent<Loader>();
+    auto& counter = world.createObject("counter").addComponent<Counter>();
+    try {
+        world.tick();
+        ADD_FAILURE() << "the tick went on";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), "no way on");
+    }
+    EXPECT_EQ(counter.updates, 0);
+    EXPECT_TRUE(gEvents.empty()); // nothing after it was created
+}
+
 TEST_F(WorldTest, ThrowingDelayedCallEndsOnlyThatCall) {
     LogCapture log;
     auto& c = world.createObject("o").addComponent<Counter>();

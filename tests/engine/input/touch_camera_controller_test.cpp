@@ -282,6 +282,67 @@ TEST_F(TouchCameraTest, DisabledControllerIgnoresGesturesAndDropsItsDrag) {
     EXPECT_FLOAT_EQ(cam->viewHeight(), 100.0f);
 }
 
+// The screen corners of a world rectangle lie on the screen.
+::testing::AssertionResult inView(const TouchCameraController& cam, glm::vec2 lo, glm::vec2 hi) {
+    const glm::vec2 screen = cam.screenSize();
+    for (glm::vec2 corner : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
+        const glm::vec2 p = cam.worldToScreen(corner);
+        if (p.x < -kEps || p.y < -kEps || p.x > screen.x + kEps || p.y > screen.y + kEps)
+            return ::testing::AssertionFailure()
+                   << "(" << corner.x << ", " << corner.y << ") is drawn at (" << p.x << ", " << p.y << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(TouchCameraTest, FullyZoomedOutAViewAreaIsShownWholeOnAScreenOfAnyShape) {
+    const glm::vec2 lo{-50, -20}, hi{150, 80}; // 200 x 100
+    struct Case {
+        const char* shape;
+        glm::vec2 screen;
+        float limit; // view height
+    };
+    for (const Case& c : {Case{"portrait", {1000, 2000}, 400}, Case{"square", {1000, 1000}, 200},
+                          Case{"landscape", {2000, 1000}, 100}, Case{"wide", {4000, 1000}, 100}}) {
+        SCOPED_TRACE(c.shape);
+        in.setScreenSize(c.screen.x, c.screen.y);
+        cam->setViewArea(lo, hi, 10);
+        cam->setViewHeight(20);
+        // Out about a corner of the screen: the view slides back over the area.
+        moveTo({c.screen.x - 1, 1});
+        in.wheel(-100);
+        world.tick();
+        EXPECT_FLOAT_EQ(cam->maxViewHeight(), c.limit);
+        EXPECT_FLOAT_EQ(cam->viewHeight(), c.limit);
+        EXPECT_TRUE(inView(*cam, lo, hi));
+    }
+}
+
+TEST_F(TouchCameraTest, AViewAreaKeepsAZoomedViewOnItAndFollowsAResize) {
+    const glm::vec2 lo{-50, -20}, hi{150, 80};
+    cam->setViewArea(lo, hi, 10);
+    cam->setViewHeight(150); // 75 x 150 units on the 1000 x 2000 screen
+    for (glm::vec2 far : {glm::vec2(-1000, -1000), glm::vec2(1000, 1000)}) {
+        cam->setCentre(far);
+        // Along x the view is narrower than the area and stays inside it; along z it is taller
+        // and keeps all of it in sight.
+        const glm::vec2 c = cam->centre();
+        EXPECT_NEAR(std::abs(c.x - (far.x < 0 ? lo.x : hi.x)), 37.5f, kEps);
+        EXPECT_NEAR(std::abs(c.y - (far.y < 0 ? hi.y : lo.y)), 75.0f, kEps);
+    }
+    // Fully out on the portrait screen, then the window turns landscape: the limit follows.
+    cam->setViewHeight(1000);
+    EXPECT_FLOAT_EQ(cam->viewHeight(), 400.0f);
+    in.setScreenSize(2000, 1000);
+    world.tick();
+    EXPECT_FLOAT_EQ(cam->viewHeight(), 100.0f);
+    EXPECT_TRUE(inView(*cam, lo, hi));
+    // Limits of setLimits end the area.
+    cam->setLimits({-5, -5}, {5, 5}, 10, 600);
+    cam->setViewHeight(1000);
+    EXPECT_FLOAT_EQ(cam->viewHeight(), 600.0f);
+    EXPECT_EQ(cam->centre(), glm::vec2(5, 5));
+}
+
 TEST_F(TouchCameraTest, LimitsAreSanitisedAndApplied) {
     cam->setCentre({50, 50});
     cam->setLimits({20, 30}, {-20, -30}, 300, 200); // ends swapped
@@ -292,6 +353,8 @@ TEST_F(TouchCameraTest, LimitsAreSanitisedAndApplied) {
     EXPECT_EQ(cam->centre(), glm::vec2(20, 30));
 
     cam->setLimits({0, 0}, {NAN, 1}, 1, 2); // refused whole
+    EXPECT_EQ(cam->centreMax(), glm::vec2(20, 30));
+    cam->setViewArea({0, 0}, {1, NAN}, 1);
     EXPECT_EQ(cam->centreMax(), glm::vec2(20, 30));
     cam->setCentre({NAN, 0});
     cam->setViewHeight(NAN);

@@ -143,6 +143,36 @@ TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     EXPECT_NEAR(page.rect().anchoredPosition().y, 0, 1e-3);
 }
 
+TEST_F(UiFixture, AWheelOverTheUiIsTheUisAndNeverAlsoZoomsTheFloorCamera) {
+    auto& cam = world.createObject("Camera").addComponent<TouchCameraController>();
+    cam.setViewHeight(100);
+    auto sv = ui::scrollView(*root, "Scroll");
+    sv.view.size(1000, 1000).pos(0, 300);
+    ui::panel(sv.content, "Tall").preferred(-1, 3000);
+    ui::image(*root, "Panel", "").size(400, 200).pos(0, -500);
+    tick();
+    RectTransform& content = *sv.scroll.content;
+    const float top = content.anchoredPosition.y;
+    struct Case {
+        const char* where;
+        glm::vec2 at;
+        float scrolled; // canvas units, with the default sensitivity
+        bool zoomed;
+    };
+    for (const Case& c : {Case{"over the list", px(720, 1580), 300, false},
+                          Case{"over a panel that does not scroll", px(720, 780), 0, false},
+                          Case{"beside the UI", px(40, 40), 0, true}}) {
+        SCOPED_TRACE(c.where);
+        content.anchoredPosition.y = top;
+        cam.setViewHeight(100);
+        input().pointerMove(c.at.x, c.at.y);
+        input().wheel(-3); // toward the user: further down the list, or out
+        tick();
+        EXPECT_NEAR(content.anchoredPosition.y, top + c.scrolled, 1e-3);
+        EXPECT_EQ(cam.viewHeight() > 100.0f, c.zoomed) << cam.viewHeight();
+    }
+}
+
 TEST_F(UiFixture, PressOnTheUiBlocksTheFloorCamera) {
     GameObject& camObj = world.createObject("Camera");
     auto& cam = camObj.addComponent<TouchCameraController>();

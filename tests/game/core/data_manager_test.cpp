@@ -5,6 +5,14 @@
 #include "game/core/db_schema.hpp"
 #include "game/core/metrics_types.hpp"
 
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 using MetricsTypes::buildings;
 
 namespace {
@@ -98,9 +106,9 @@ TEST_F(DataManagerTest, AnUpgradeThatFailsHalfwayLeavesTheFileAsItWas) {
         auto dm = open(1);
         dm->AddRowData(building(4, 40));
     }
-    // A leftover table in the way of the rename of completed_quests, the third class: the two
-    // before it have already been rebuilt when the upgrade fails.
-    execSql(file(), "CREATE TABLE Old_completed_quests (id INTEGER); CREATE TABLE stray (x INTEGER);");
+    // A view in the way of the rename of completed_quests, the third class: the two before it have
+    // already been rebuilt when the upgrade fails.
+    execSql(file(), "CREATE VIEW Old_completed_quests AS SELECT 1; CREATE TABLE stray (x INTEGER);");
     engine::LogCapture log;
     EXPECT_ANY_THROW(open(2));
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "the file is unchanged"));
@@ -110,9 +118,132 @@ TEST_F(DataManagerTest, AnUpgradeThatFailsHalfwayLeavesTheFileAsItWas) {
                                 "'Old_buildings', 'stray')"),
               "1");
     // With the obstacle gone the same upgrade goes through.
-    execSql(file(), "DROP TABLE Old_completed_quests");
+    execSql(file(), "DROP VIEW Old_completed_quests");
     auto dm = open(2);
     EXPECT_EQ(dm->GetRowData<buildings>(4)->produced, 40);
+}
+
+TEST_F(DataManagerTest, TablesLeftByAnInterruptedUpgradeGiveBackTheRowsTheNewTablesLack) {
+    const std::string madeAnew = db::createTableSql(buildings::descriptor());
+    const struct {
+        const char* name;
+        std::string interrupted;              // what the earlier version's upgrade had done to the file
+        std::vector<std::array<int, 3>> rows; // id, produced and workshop_dict_id afterwards
+        int copied;
+    } cases[] = {
+        {"renamed, not yet made anew",
+         "ALTER TABLE buildings RENAME TO Old_buildings;",
+         {{{4, 40, 3}, {5, 50, 3}}},
+         2},
+        {"renamed and made anew",
+         "ALTER TABLE buildings RENAME TO Old_buildings;" + madeAnew,
+         {{{4, 40, 3}, {5, 50, 3}}},
+         2},
+        {"made anew with a row of its own",
+         "ALTER TABLE buildings RENAME TO Old_buildings;" + madeAnew +
+             "; INSERT INTO buildings (id, produced) VALUES (4, 99);",
+         {{{4, 99, 0}, {5, 50, 3}}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        {
+            auto dm = open(1);
+            dm->AddRowData(building(4, 40));
+            dm->AddRowData(building(5, 50));
+        }
+        execSql(file(), c.interrupted);
+        engine::LogCapture log;
+        auto dm = open(2);
+        EXPECT_TRUE(log.contains(engine::LogLevel::Warning,
+                                 fmt::format("{} of its 2 rows were missing from buildings", c.copied)));
+        std::vector<std::array<int, 3>> rows;
+        for (const auto& b : dm->GetTableData<buildings>())
+            rows.push_back({b->id, b->produced, b->workshop_dict_id});
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(queryText(file(), "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'Old_%'"), "0");
+        EXPECT_EQ(queryText(file(), "SELECT number FROM _db_info WHERE name = 'db_version'"), "2");
+        SQLite::Database database(file().string(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db::schemaDifferences(database, buildings::descriptor()), std::vector<std::string>{});
+    }
+}
+
+TEST_F(DataManagerTest, AFileAtTheCurrentVersionGetsAPlayerTableItLacksWithAWarning) {
+    open(1)->AddRowData(building(4, 40));
+    execSql(file(), "DROP TABLE stat_prizes;");
+    engine::LogCapture log;
+    auto dm = open(1);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "has no table stat_prizes"));
+    EXPECT_FALSE(log.contains("has no table buildings"));
+    EXPECT_TRUE(dm->GetTableData<MetricsTypes::stat_prizes>().empty());
+    dm->AddRowData(std::make_shared<MetricsTypes::stat_prizes>());
+    EXPECT_EQ(dm->GetRowData<buildings>(4)->produced, 40);
+    SQLite::Database database(file().string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db::schemaDifferences(database, MetricsTypes::stat_prizes::descriptor()),
+              std::vector<std::string>{});
+}
+
+TEST_F(DataManagerTest, AFileThatCannotBeOpenedIsLeftAsItWas) {
+    auto withVariables = [&] {
+        auto s = metricsSettings(file());
+        s.dataVariablesDeclaration = {{"money", 2000, ""}, {"level", 1, ""}};
+        return s;
+    };
+    DataManager{withVariables()}.SetVariable("money", 777);
+    auto bytes = [&] {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<SQLite::Database>()> prepare; // may hold the file while it is opened
+        int code;
+        long newFiles; // beside it: a backup, when one could be taken
+        const char* rowsAfter;
+    } cases[] = {
+        {"locked by another running game",
+         [&] {
+             auto holder = std::make_unique<SQLite::Database>(file().string(), SQLite::OPEN_READWRITE);
+             holder->exec("PRAGMA locking_mode=EXCLUSIVE");
+             holder->execAndGet("SELECT COUNT(*) FROM Variables");
+             return holder;
+         },
+         SQLITE_BUSY, 0, "20"},
+        // The declared variable "level" lost its rows, and the file refuses the write that restores them.
+        {"a write refused partway",
+         [&] {
+             execSql(file(), "DELETE FROM Variables WHERE name LIKE 'level%';"
+                             "CREATE TRIGGER refuse BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, "
+                             "'disk full'); END;");
+             return nullptr;
+         },
+         SQLITE_CONSTRAINT, 1, "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = c.prepare();
+        const std::string before = bytes();
+        const auto files = std::distance(std::filesystem::directory_iterator(dir), {});
+        try {
+            DataManager dm{withVariables()};
+            ADD_FAILURE() << "opened";
+        } catch (const SQLite::Exception& e) {
+            EXPECT_EQ(e.getErrorCode() & 0xff, c.code) << e.what();
+        }
+        EXPECT_TRUE(bytes() == before) << "the file changed";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), files + c.newFiles);
+        holder.reset();
+        EXPECT_EQ(queryText(file(), "SELECT number FROM Variables WHERE name = 'money'"), "777");
+        EXPECT_EQ(queryText(file(), "SELECT COUNT(*) FROM Variables"), c.rowsAfter);
+    }
+    // A folder where the file should be is no damaged file: it is not moved aside.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(file());
+    EXPECT_THROW(DataManager{withVariables()}, SQLite::Exception);
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 TEST_F(DataManagerTest, AddRowDataAssignsTheNextIdOrKeepsItsOwn) {

@@ -246,6 +246,7 @@ TEST_F(LocalizationTest, LanguageChoice) {
         std::vector<LangSubstitute> substitutes;
         L expected;
         const char* column;
+        const char* culture; // of month names and upper-casing
     };
     const std::vector<Case> cases = {
         {"substitution to a supported language",
@@ -255,7 +256,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English, L::Spanish},
          {{"pt to es", L::Portuguese, L::Spanish}},
          L::Spanish,
-         "Spanish"},
+         "Spanish",
+         "es"},
         {"useDefaultLanguage ignores a supported device language",
          "ru_RU",
          true,
@@ -263,7 +265,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English, L::Russian},
          {},
          L::English,
-         "English"},
+         "English",
+         "en"},
         {"unsupported device language, default not listed",
          "de_DE",
          false,
@@ -271,7 +274,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::Russian},
          {},
          L::English,
-         "English"},
+         "English",
+         "en"},
         {"configured default not listed",
          "de_DE",
          false,
@@ -279,7 +283,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::Russian},
          {},
          L::Spanish,
-         "Spanish"},
+         "Spanish",
+         "es"},
         {"substitution to an unsupported language",
          "pt_BR",
          false,
@@ -287,8 +292,17 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English},
          {{"pt to es", L::Portuguese, L::Spanish}},
          L::Russian,
-         "Russian"},
-        {"Hungarian", "hu_HU", false, L::English, {L::English, L::Hungarian}, {}, L::Hungarian, "Hungarian"},
+         "Russian",
+         "ru"},
+        {"Hungarian",
+         "hu_HU",
+         false,
+         L::English,
+         {L::English, L::Hungarian},
+         {},
+         L::Hungarian,
+         "Hungarian",
+         "hu-HU"},
         {"supported Hindi has no column",
          "hi_IN",
          false,
@@ -296,7 +310,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English, L::Hindi},
          {},
          L::English,
-         "English"},
+         "English",
+         "en"},
         {"Hindi substituted",
          "hi_IN",
          false,
@@ -304,8 +319,9 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English, L::Russian},
          {{"hi to en", L::Hindi, L::English}},
          L::English,
-         "English"},
-        {"empty supported list", "ru_RU", false, L::English, {}, {}, L::English, "English"},
+         "English",
+         "en"},
+        {"empty supported list", "ru_RU", false, L::English, {}, {}, L::English, "English", "en"},
         {"first matching substitution wins",
          "pt_BR",
          false,
@@ -315,7 +331,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
           {"pt to es", L::Portuguese, L::Spanish},
           {"pt to ru", L::Portuguese, L::Russian}},
          L::Spanish,
-         "Spanish"},
+         "Spanish",
+         "es"},
         {"substitution of another language is ignored",
          "ru_RU",
          false,
@@ -323,7 +340,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English, L::Russian},
          {{"de to en", L::German, L::English}},
          L::Russian,
-         "Russian"},
+         "Russian",
+         "ru-RU"},
         {"unknown device language",
          "sw_KE",
          false,
@@ -331,7 +349,8 @@ TEST_F(LocalizationTest, LanguageChoice) {
          {L::English, L::Unknown},
          {},
          L::Unknown,
-         "Unknown"},
+         "Unknown",
+         "sw-KE"},
     };
     for (const auto& c : cases) {
         DeviceLocale device(c.device);
@@ -345,6 +364,7 @@ TEST_F(LocalizationTest, LanguageChoice) {
         EXPECT_EQ(manager.lang(), c.expected) << c.what;
         EXPECT_EQ(manager.LanguageColumn(), c.column) << c.what;
         EXPECT_EQ(manager.getLocalizationLanguage(), c.column) << c.what;
+        EXPECT_EQ(manager.cultureName(), c.culture) << c.what;
     }
 }
 
@@ -620,6 +640,19 @@ TEST_F(TextComponentsTest, SimpleLocalizationWrapsAndUpperCasesTheWholeText) {
     world.tick();
     EXPECT_EQ(plain.text, "+a Деньги b%");
     EXPECT_EQ(caps.text, "+A ДЕНЬГИ B%");
+}
+
+TEST_F(TextComponentsTest, UpperCasingFollowsThePickedLanguageNotTheDevice) {
+    // Turkish is not offered, so the texts are English and so is their capital I.
+    auto& english = makeManager("tr_TR.UTF-8");
+    english.pickLanguage();
+    global->L10n = &english;
+    auto& caps = label("Caps");
+    auto& c = caps.gameObject().addComponent<SimpleLocalization>();
+    c.GenericKey = "empty_ru";
+    c.doCaps = true;
+    world.tick();
+    EXPECT_EQ(caps.text, "ONLY ENGLISH");
 }
 
 TEST_F(TextComponentsTest, SimpleLocalizationLeavesLookupErrorsToTheCaller) {

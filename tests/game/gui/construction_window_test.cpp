@@ -2,6 +2,7 @@
 
 #include "game/core/metrics_types.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/player/player_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,17 @@ protected:
     }
 };
 
-TEST(ConstructionItemPrice, GrowsByHalfForEachBuiltStationRoundedDown) {
+TEST(ConstructionItemPrice, GrowsByHalfForEachBuiltStationRoundedDownUpToTheLargestMoneyValue) {
     struct Case {
-        int buildPrice, count, price;
+        int buildPrice, count;
+        std::int64_t price;
     };
-    for (const Case& c : {Case{1000, 0, 1000}, Case{1000, 1, 1500}, Case{1000, 2, 2250}, Case{1000, 3, 3375},
-                          Case{15, 1, 22}, Case{333, 2, 749}, Case{0, 4, 0}}) {
+    for (const Case& c :
+         {Case{1000, 0, 1000}, Case{1000, 1, 1500}, Case{1000, 2, 2250}, Case{1000, 3, 3375}, Case{15, 1, 22},
+          Case{333, 2, 749}, Case{0, 4, 0},
+          // Past 32 bits from the 42nd station of a kind on.
+          Case{1000, 42, 24878997722}, Case{1000, 73, 7155861248802102}, Case{1000, 74, kMaxMoney},
+          Case{1000, 5000, kMaxMoney}, Case{-1000, 5000, -kMaxMoney}, Case{0, 5000, 0}}) {
         SCOPED_TRACE(testing::Message() << c.buildPrice << " x " << c.count);
         EXPECT_EQ(ConstructionItem::MenuPrice(c.buildPrice, c.count), c.price);
     }
@@ -175,6 +181,25 @@ TEST_F(ConstructionWindowTest, ShowLocksTheFloorAndStopsTheCameraHideUndoesBothA
     again->LockScroll();
     EXPECT_FALSE(again->scrollObject->vertical);
     EXPECT_FALSE(again->scrollObject->horizontal);
+}
+
+TEST_F(ConstructionWindowTest, TheFortyThirdStationOfAKindCostsMoreThanAMillionAndIsRefused) {
+    startUi();
+    for (int uid = 1; uid <= 42; ++uid)
+        addBuildingRow(uid, 1, 0);
+    player->changeMoney(1000000 - player->money, false);
+    ConstructionWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    ConstructionItem* press = entry(*w, 1);
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->priceValue, 24878997722);
+    EXPECT_EQ(label(press->priceText), "24878997722");
+    press->gameObject().getComponent<engine::Button>()->press();
+    EXPECT_FALSE(FactoryManager::inConstructionMode) << "no ghost at a wrapped price";
+    EXPECT_EQ(player->money, 1000000);
+    auto* noMoney = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    ASSERT_NE(noMoney, nullptr);
+    EXPECT_EQ(noMoney->windowName, "NoMoney");
 }
 
 TEST_F(ConstructionWindowTest, BuyingWithTooLittleMoneyClosesTheMenuAndOpensTheNoMoneyPopup) {

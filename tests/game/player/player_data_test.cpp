@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 namespace player_test {
 namespace {
 
@@ -87,6 +89,36 @@ TEST_F(PlayerDataTest, MoneyBeyondSinglePrecisionKeepsItsUnits) {
     EXPECT_EQ(player->money, 500'016'777'218LL);
     player->UpdateVariables();
     EXPECT_EQ(player->money, 500'016'777'218LL);
+}
+
+TEST_F(PlayerDataTest, MoneySaturatesAtTheLargestMoneyValueAndAStoredValueBeyondReadsAsIt) {
+    struct Case {
+        const char* name;
+        double stored;
+        std::int64_t read; // what a reload makes of it
+        std::int64_t change;
+        std::int64_t money;
+    };
+    constexpr double kMax = static_cast<double>(kMaxMoney);
+    const Case cases[] = {
+        {"income up to the limit", kMax - 5, kMaxMoney - 5, 10, kMaxMoney},
+        {"the limit twice", kMax, kMaxMoney, kMaxMoney, kMaxMoney},
+        {"beyond 64 bits together", 9.2e18, kMaxMoney, 9'200'000'000'000'000'000LL, kMaxMoney},
+        {"a stored value beyond the range", 1e300, kMaxMoney, -15, kMaxMoney - 15},
+        {"a stored infinity", std::numeric_limits<double>::infinity(), kMaxMoney, -1, kMaxMoney - 1},
+        {"debt down to the limit", -1e300, -kMaxMoney, -1, -kMaxMoney},
+        {"spending back from the limit", kMax, kMaxMoney, -kMaxMoney, 0},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setVar("money", c.stored);
+        player->UpdateVariables();
+        EXPECT_EQ(player->money, c.read);
+        player->changeMoney(c.change, c.change > 0);
+        EXPECT_EQ(player->money, c.money);
+        EXPECT_EQ(var("money"), static_cast<double>(c.money));
+    }
 }
 
 TEST_F(PlayerDataTest, KeysAreSharedExpAndEnergyPerFactory) {

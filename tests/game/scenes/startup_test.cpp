@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -84,6 +85,21 @@ TEST_F(StartupTest, SecondStartReusesTheDatabaseAndKeepsWrites) {
     EXPECT_FALSE(log.contains("Upgraded"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 670);
     EXPECT_EQ(count("SELECT MAX(id) FROM Variables"), ids);
+}
+
+TEST_F(StartupTest, TheRunningGameKeepsItsDatabaseToItself) {
+    {
+        engine::World world;
+        ASSERT_GT(startGame(world), 0);
+        // What a second game started on the same folder meets: the file is locked.
+        try {
+            count("SELECT COUNT(*) FROM Variables");
+            ADD_FAILURE() << "read while the game runs";
+        } catch (const SQLite::Exception& e) {
+            EXPECT_EQ(e.getErrorCode() & 0xff, SQLITE_BUSY) << e.what();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Variables"), 670);
 }
 
 TEST_F(StartupTest, StoredFactoryIdChoosesTheSecondFactory) {

@@ -278,17 +278,19 @@ TEST_F(AutoJunctions, TheCornerRuleNeverReplacesAStation) {
     EXPECT_EQ(buildingAt({0, 0, 0}), &station);
 }
 
-TEST_F(AutoJunctions, BuyingWithTooLittleMoneyOpensTheNoMoneyPopupAndBuildsNothing) {
+TEST_F(AutoJunctions, ASuggestionIsBoughtWithTooLittleMoneyAndTakesTheMoneyBelowZero) {
     BeltHandler& a = belt({0, 0, 0});
     select(a);
     player->changeMoney(10 - player->money, false);
     tapAt({0, 0, 10});
     world->tick();
-    EXPECT_EQ(notices->countOf<popup_request::NoMoney>(), 1);
-    EXPECT_EQ(player->money, 10);
-    EXPECT_EQ(buildingAt({0, 0, 10}), nullptr);
-    ASSERT_NE(suggestionAt({0, 0, 10}), nullptr);
-    EXPECT_FALSE(suggestionAt({0, 0, 10})->isPlaced);
+    EXPECT_EQ(notices->countOf<popup_request::NoMoney>(), 0);
+    EXPECT_EQ(player->money, 10 - 15);
+    EXPECT_EQ(var("money"), 10 - 15) << "stored as it is";
+    BeltHandler* bought = buildingAt({0, 0, 10});
+    ASSERT_NE(bought, nullptr);
+    EXPECT_NE(bought->UID, 0);
+    EXPECT_TRUE(suggestions().empty());
 }
 
 // ---------------------------------------------------------------- T-cross rule

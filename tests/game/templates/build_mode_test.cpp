@@ -130,6 +130,8 @@ TEST_F(BuildModeTest, DemolitionRefundsHalfTheGrownStationPriceOrHalfABeltAndNot
     const Case cases[] = {
         {"one of three body presses", "WorkShops/Workshop_body_press", 3, 1125},
         {"the only body press", "WorkShops/Workshop_body_press", 1, 500},
+        // The grown price passes 64 bits by the 92nd and saturates at the largest money value.
+        {"one of a hundred body presses", "WorkShops/Workshop_body_press", 100, kMaxMoney / 2},
         {"straight belt", "Conveyor", 1, 7},
         {"turn platform", "Rotating platform 1", 1, 7},
         {"splitter", "Cross", 1, 0},

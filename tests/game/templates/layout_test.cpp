@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace floor_test {
@@ -98,15 +102,19 @@ protected:
         return out;
     }
 
-    // The variable the loader kept a damaged layout in, as it logged it; empty when none.
-    static std::string keptCopy(const engine::LogCapture& log) {
-        const std::string mark = "is kept in \"";
+    // The text of the file the loader kept the stored layout in, as it logged it; none when it
+    // kept none. The file lies in the player's data folder and is named for the factory.
+    std::optional<std::string> keptCopy(const engine::LogCapture& log) {
+        const std::string mark = "is kept as it was in ";
         for (const auto& line : log.lines())
             if (auto at = line.text.find(mark); at != std::string::npos) {
-                std::string rest = line.text.substr(at + mark.size());
-                return rest.substr(0, rest.find('"'));
+                const std::filesystem::path file = line.text.substr(at + mark.size());
+                EXPECT_EQ(file.parent_path(), dir);
+                EXPECT_EQ(file.filename().string().rfind("damaged-layout-factory0-", 0), 0u) << file;
+                std::ifstream in(file, std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {});
             }
-        return {};
+        return std::nullopt;
     }
 
     CellSnapper* tileAt(float x, float z) {
@@ -147,14 +155,17 @@ TEST(LayoutRecord, ScaledValuesRoundHalvesToEven) {
 }
 
 TEST(LayoutRecord, DamagedTextReadsWhatItCanAndSaysWhatWasWrong) {
+    const std::string defaultText = kDefaultText;
     const struct {
         const char* name;
         std::string text;
         bool readable;
         std::size_t buildings;
     } cases[] = {
-        {"not JSON", "{\"buildingID\":[0,", false, 0},
+        {"not JSON", "<<<>>>", false, 0},
         {"not an object", "[1,2,3]", false, 0},
+        {"cut off after its arrays",
+         defaultText.substr(0, defaultText.find("\"outputRotationPlatform\"") + 9), true, 12},
         {"short position",
          R"({"buildingID":[0,0],"UID":[1,2],"position":[{"x":0,"y":0,"z":0}],"rotation":[0,0]})", true, 1},
         {"no UID array", R"({"buildingID":[0],"position":[{"x":0,"y":0,"z":0}],"rotation":[0]})", true, 1},
@@ -163,7 +174,13 @@ TEST(LayoutRecord, DamagedTextReadsWhatItCanAndSaysWhatWasWrong) {
         {"id out of range",
          R"({"buildingID":[0],"UID":[1e40],"position":[{"x":0,"y":0,"z":0}],"rotation":[0]})", true, 1},
         {"number overflow",
-         R"({"buildingID":[0],"UID":[1],"position":[{"x":1e999,"y":0,"z":0}],"rotation":[0]})", false, 0},
+         R"({"buildingID":[0,0],"UID":[1,2],"position":[{"x":1e999,"y":0,"z":0},{"x":0,"y":0,"z":0}],)"
+         R"("rotation":[0,0]})",
+         true, 2},
+        {"NaN",
+         R"({"buildingID":[0,NaN],"UID":[1,2],"position":[{"x":0,"y":0,"z":0},{"x":NaN,"y":0,"z":0}],)"
+         R"("rotation":[NaN,0]})",
+         true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +367,13 @@ TEST_F(LayoutTest, TCrossTriplesPairInBuildingOrderEvenPastAnEmptyOne) {
 
 TEST_F(LayoutTest, DamagedLayoutsLoadWithoutACrashAndLoseOnlyTheBrokenBuilding) {
     const std::string two = layoutText({{BT::Simple, 1, -35, 145, 180}, {BT::Simple, 2, -35, 135, 180}});
+    // The default layout with one of its values replaced.
+    auto defaultWith = [](const std::string& from, const std::string& to) {
+        std::string text = kDefaultText;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string defaultText = kDefaultText;
     const struct {
         const char* name;
         std::string text;
@@ -366,17 +390,25 @@ TEST_F(LayoutTest, DamagedLayoutsLoadWithoutACrashAndLoseOnlyTheBrokenBuilding) 
          false},
         {"T-cross indices out of range", layoutText({{BT::TCross, 1, -35, 25}}, {}, {}, {0}, {9}, {-3}), 1,
          "finds its own", false},
-        {"unknown kind", layoutText({{99, 1, -35, 145}, {BT::Simple, 2, -35, 135}}), 1, "unknown kind 99",
-         false},
+        {"unknown kind", layoutText({{99, 1, -35, 145}, {BT::Simple, 2, -35, 135}}), 2,
+         "unknown kind 99: loaded as a turn platform", true},
         {"lone sub-module",
          layoutText({{BT::WorkshopDashboardPillar, 1, -35, 145}, {BT::Simple, 2, -35, 135}}), 1,
-         "unknown kind 24", false},
+         "lone sub-module of kind 24", false},
         {"duplicate ids", layoutText({{BT::Simple, 7, -35, 145}, {BT::Simple, 7, -35, 135}}), 2,
          "the repeated id 7", false},
         {"two on one tile", layoutText({{BT::Simple, 1, -35, 145}, {BT::Simple, 2, -35.5f, 145.5f}}), 1,
-         "already taken", false},
+         "already taken by building 0", true},
         {"off every tile", layoutText({{BT::Simple, 1, 500, 500}, {BT::Simple, 2, -35, 135}}), 1,
-         "on no tile", false},
+         "on no tile", true},
+        {"cut off after its arrays",
+         defaultText.substr(0, defaultText.find("\"outputRotationPlatform\"") + 9), 12, "the text is cut off",
+         true},
+        {"NaN in a position",
+         defaultWith("\"x\":-350000.0,\"y\":0.0,\"z\":550000.0", "\"x\":NaN,\"y\":0.0,\"z\":550000.0"), 11,
+         "the first \"NaN\"", true},
+        {"1e400 in a yaw", defaultWith("[1800000,0,1800000,", "[1800000,0,1e400,"), 11, "no readable yaw",
+         true},
         {"arrays of unequal length",
          R"({"buildingID":[0,0],"UID":[1,2],"position":[{"x":-350000.0,"y":0.0,"z":1450000.0}],"rotation":[0,0]})",
          1, "unequal length", true},
@@ -401,10 +433,10 @@ TEST_F(LayoutTest, DamagedLayoutsLoadWithoutACrashAndLoseOnlyTheBrokenBuilding) 
             EXPECT_TRUE(log.contains(c.logged)) << c.logged;
         }
         EXPECT_TRUE(FactoryManager::isGameStarted);
-        std::string copy = keptCopy(log);
-        EXPECT_EQ(!copy.empty(), c.copyKept);
-        if (!copy.empty()) {
-            EXPECT_EQ(metrics().GetVariable(copy).text.value_or(""), c.text);
+        const std::optional<std::string> copy = keptCopy(log);
+        EXPECT_EQ(copy.has_value(), c.copyKept);
+        if (copy) {
+            EXPECT_EQ(*copy, c.text);
         }
         // Saving still works and writes what stands.
         FactoryManager::SaveGame();
@@ -413,6 +445,107 @@ TEST_F(LayoutTest, DamagedLayoutsLoadWithoutACrashAndLoseOnlyTheBrokenBuilding) 
         EXPECT_EQ(s.size(), c.standing);
         std::set<int> uids(s.UID.begin(), s.UID.end());
         EXPECT_EQ(uids.size(), s.UID.size());
+    }
+}
+
+TEST_F(LayoutTest, AnUnknownKindLoadsAsATurnPlatformThatTakesNoPlatformsIndices) {
+    // The saved platform's pair is the only one: the unknown kind before it must leave it alone.
+    startOn(layoutText({{99, 1, -35, 45, 180}, {BT::Simple, 2, -35, 35, 180}, {BT::Rotator, 3, -35, 25}}, {1},
+                       {0}));
+    auto on = standing();
+    ASSERT_EQ(on.size(), 3u);
+    BeltHandler* unknown = on[std::pair(-35, 45)];
+    EXPECT_EQ(unknown->beltType, BT::Rotator);
+    EXPECT_EQ(unknown->dictID, 0);
+    EXPECT_EQ(unknown->UID, 1);
+    EXPECT_FALSE(unknown->cellSnapper->isRendered);
+    BeltHandler* saved = on[std::pair(-35, 25)];
+    EXPECT_EQ(saved->inputIndex, 1);
+    EXPECT_EQ(saved->outputIndex, 0);
+    // From now on it is saved as the turn platform it is.
+    FactoryManager::SaveGame();
+    SaveGameStruct s;
+    ASSERT_TRUE(SaveGameStruct::FromJson(stored(), s).problems.empty());
+    EXPECT_EQ(std::count(s.buildingID.begin(), s.buildingID.end(), BT::Rotator), 2);
+    EXPECT_EQ(s.inputRotationPlatform.size(), 2u);
+}
+
+TEST_F(LayoutTest, OverlappingBuildingsLeaveEachTileToOneAndConveyorsGiveWayToStations) {
+    // A painting station at (-15, 85) claims x -25..-5, z 75..95; an elevator at (-35, 85) claims
+    // z 65, 85 and 105.
+    struct Expected {
+        int x, z, kind;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Expected> standing;
+    } cases[] = {
+        {"belts under a large station, before and after it",
+         layoutText({{BT::Simple, 1, -25, 85, 180},
+                     {BT::WorkshopPainting, 2, -15, 85},
+                     {BT::Simple, 3, -5, 95, 180},
+                     {BT::Simple, 4, -35, 85, 180}}),
+         {{-15, 85, BT::WorkshopPainting}, {-35, 85, BT::Simple}}},
+        {"two large stations on one block",
+         layoutText({{BT::WorkshopPainting, 1, -15, 85}, {BT::WorkshopPainting, 2, -5, 95}}),
+         {{-15, 85, BT::WorkshopPainting}}},
+        {"an elevator over a station",
+         layoutText({{BT::WorkshopBodyPress, 1, -35, 65}, {BT::Elevator, 2, -35, 85}}),
+         {{-35, 65, BT::WorkshopBodyPress}}},
+        {"a station over an elevator",
+         layoutText({{BT::Elevator, 1, -35, 85}, {BT::WorkshopBodyPress, 2, -35, 105}}),
+         {{-35, 105, BT::WorkshopBodyPress}}},
+        {"an unknown kind under a station",
+         layoutText({{99, 1, -15, 85}, {BT::WorkshopPainting, 2, -15, 85}}),
+         {{-15, 85, BT::WorkshopPainting}}},
+        {"an unknown kind on a station",
+         layoutText({{BT::WorkshopPainting, 1, -15, 85}, {99, 2, -25, 95}}),
+         {{-15, 85, BT::WorkshopPainting}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        engine::LogCapture log;
+        startOn(c.text);
+        std::map<std::pair<int, int>, int> expected, found;
+        for (const Expected& e : c.standing)
+            expected[{e.x, e.z}] = e.kind;
+        int stations = 0;
+        for (auto& [at, b] : standing()) {
+            found[at] = b->beltType;
+            stations += b->dictID != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(log.contains("dropped"));
+        EXPECT_EQ(keptCopy(log), c.text);
+        // Only the stations that stand got their rows.
+        EXPECT_EQ(static_cast<int>(player->buildingsData.size()), stations);
+        // Each tile is taken by one building at most, and the free ones are exactly the rest.
+        auto claimedTiles = [&] {
+            std::multiset<CellSnapper*> claimed;
+            for (auto& [at, b] : standing()) {
+                claimed.insert(b->cellSnapper.get());
+                for (auto& t : b->additionalCellSnappers)
+                    claimed.insert(t.get());
+            }
+            return claimed;
+        };
+        const auto claimed = claimedTiles();
+        for (CellSnapper* t : world->findObjectsOfType<CellSnapper>()) {
+            EXPECT_LE(claimed.count(t), 1u);
+            EXPECT_EQ(t->isRendered, claimed.count(t) == 0);
+        }
+        // Demolishing a station frees no tile another building stands on.
+        for (auto& [at, b] : standing()) {
+            if (b->dictID == 0) continue;
+            fm->selectedObject = b;
+            fm->RemoveBuilding();
+        }
+        world->tick();
+        for (CellSnapper* t : claimedTiles())
+            EXPECT_FALSE(t->isRendered);
     }
 }
 
