@@ -12,6 +12,7 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/clock.hpp"
+#include "engine/platform/http_transport.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/platform_error.hpp"
 #include "engine/platform/random.hpp"
@@ -22,11 +23,13 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace app {
 
@@ -161,7 +164,7 @@ public:
             audio = std::make_unique<engine::SdlMixerAudio>();
         engine::setAudio(std::move(audio));
 
-        registerGameScenes(world_);
+        registerGameScenes(world_, GameSetup{options_.backend});
         world_.scenes().loadScene(kLaunchScene);
 
         std::signal(SIGINT, onSignal);
@@ -212,9 +215,24 @@ private:
         return 0;
     }
 
+    // A backend request takes real time: while one is on its way, game time does not run ahead of
+    // the clock, so the reply meets the game where it would in a window.
+    void paceForBackend() {
+        if (engine::HttpTransport::activeTransfers() == 0) {
+            paceFrom_.reset();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!paceFrom_) paceFrom_ = Pace{now, world_.time().unscaledTime};
+        const double ahead = world_.time().unscaledTime - paceFrom_->gameSeconds -
+                             std::chrono::duration<double>(now - paceFrom_->real).count();
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    }
+
     int runHeadless() {
         while (!gStop) {
             if (timeUp() || (scriptDone() && !options_.seconds) || (runner_ && runner_->error())) break;
+            paceForBackend();
             world_.tick();
             engine::audio().update(world_.time().unscaledDeltaTime);
         }
@@ -364,7 +382,13 @@ private:
         return ok;
     }
 
+    struct Pace {
+        std::chrono::steady_clock::time_point real;
+        double gameSeconds;
+    };
+
     const Options& options_;
+    std::optional<Pace> paceFrom_;
     engine::World world_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::optional<ScriptRunner> runner_;

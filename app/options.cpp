@@ -1,5 +1,7 @@
 #include "app/options.hpp"
 
+#include "game/services/http_client.hpp"
+
 #include <CLI/CLI.hpp>
 
 namespace app {
@@ -20,6 +22,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     cli.add_option("--script", o.scriptFile, "Scripted input, one command a line")->check(CLI::ExistingFile);
     cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON to this file at exit");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame to this file at exit");
+    cli.add_option("--backend", o.backend,
+                   "Base address of the backend, ending in \"/\" (https; http only on this machine)")
+        ->check([](const std::string& url) {
+            auto problem = HTTPClient::hostProblem(url);
+            return problem ? "the backend address " + *problem : std::string();
+        });
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

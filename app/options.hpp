@@ -16,6 +16,7 @@ struct Options {
     std::string scriptFile;
     std::string dumpStateFile;
     std::string screenshotFile;
+    std::string backend; // the backend's base address; empty: no backend, nothing is sent
 };
 
 struct ParseResult {

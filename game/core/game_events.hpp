@@ -90,6 +90,9 @@ struct CarHandover {
 struct GameEvents {
     // The registry switched to another factory: the player state reloads, then the calendar.
     static inline engine::Event<> factoryChanged;
+    // What the account sync sends has changed (ad revenue, the install source): the player state
+    // answers with a sync.
+    static inline engine::Event<> accountSyncRequested;
 
     // Money changed: the HUD, then an open workshop or gate window.
     static inline engine::Event<> moneyChanged;

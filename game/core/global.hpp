@@ -46,6 +46,8 @@ public:
     int nextFactoryNumber = -1;
 
     void SetFactoryNumber(int factoryID);
+    // The suffix of a factory's own variable names: "" for the first factory, else "_" + its number.
+    static std::string postfixOf(int factoryID);
     const std::string& getGamePostfix() const { return gamePostfix; }
     int getFactoryNumber() const { return factoryNumber; }
 

@@ -11,6 +11,7 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/gui/gate_popup.hpp"
+#include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
@@ -319,11 +320,8 @@ void buildPopupLayer(GameObject& layer) {
     popup.layoutTop = &ui::panel(layer, "LayoutTop").stretch().object();
 }
 
-} // namespace
-
-void buildPlaceholderWindow(GameObject& root, const std::string& name) {
-    auto& popup = root.addComponent<PopupPlaceholder>();
-    popup.windowName = name;
+// The look of a stand-in window around its popup component.
+void placeholderLook(GameObject& root, PopupController& popup, const std::string& name) {
     engine::Ref<PopupController> self = &popup;
     ui::El win(root);
     win.image("", kPanel).anchor({0.5f, 0.5f}).size(1100, 640);
@@ -338,6 +336,14 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
     label(close, "Label", textOr("close", "Close"), 56).stretch();
 }
 
+} // namespace
+
+void buildPlaceholderWindow(GameObject& root, const std::string& name) {
+    auto& popup = root.addComponent<PopupPlaceholder>();
+    popup.windowName = name;
+    placeholderLook(root, popup, name);
+}
+
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
@@ -350,6 +356,10 @@ void registerGuiTemplates(engine::World& world) {
             std::string shown = n.substr(n.find('/') + 1);
             world.registerTemplate(n, [shown](GameObject& root) { buildPlaceholderWindow(root, shown); });
         }
+    if (!world.hasTemplate(kWelcomeBackTemplate))
+        world.registerTemplate(kWelcomeBackTemplate, [](GameObject& root) {
+            placeholderLook(root, root.addComponent<IdleBonusController>(), "IdleBonus");
+        });
     if (!world.hasTemplate(kFactoryUiTemplate))
         world.registerTemplate(kFactoryUiTemplate, [](GameObject& root) {
             root.addComponent<engine::Canvas>();

@@ -277,7 +277,7 @@ void WorkshopItem::onAdsClick() {
     AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
     if (closed() || !ads) return;
     engine::Ref<WorkshopItem> self = ref<WorkshopItem>();
-    adsSubscription_ = ads->OnAdsEvent.AddListener([self](AdsAgent::AdsStatus status) {
+    adsSubscription_ = ads->OnAdsEvent.subscribe([self](AdsAgent::AdsStatus status) {
         if (WorkshopItem* item = self.get()) item->OnAdsCallback(status);
     });
     ads->ShowRewardedVideo();
@@ -369,7 +369,7 @@ void WorkshopItem::onAdsClickGate() {
     AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
     if (closed() || !ads) return;
     engine::Ref<WorkshopItem> self = ref<WorkshopItem>();
-    adsSubscription_ = ads->OnAdsEvent.AddListener([self](AdsAgent::AdsStatus status) {
+    adsSubscription_ = ads->OnAdsEvent.subscribe([self](AdsAgent::AdsStatus status) {
         if (WorkshopItem* item = self.get()) item->OnAdsCallbackGate(status);
     });
     ads->ShowRewardedVideo();

@@ -108,7 +108,7 @@ private:
     void raiseGateLevel();
     // The slot's buy area (buttons, price) hides while its level row is missing.
     void showBuyArea(bool on);
-    AdsAgent::AdsEvent::Subscription adsSubscription_;
+    engine::Subscription adsSubscription_;
 };
 
 // One product of the workshop window's slider: a car body, an engine, a suspension or a colour.

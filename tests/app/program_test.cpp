@@ -1,4 +1,6 @@
 // Drives the real program headless, as a tester would from the shell.
+#include "tests/support/test_backend.hpp"
+
 #include <SDL_image.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -334,166 +337,280 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     const std::vector<QuestEvent> afterRepair(second.rbegin(), lastRepair);
     EXPECT_GT(count(afterRepair, kStageReached, kBody), 0);
     EXPECT_GT(count(afterRepair, kIncome), 0);
+}
 
-    TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
-        // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,
-        // on the offscreen 540 x 960 screen.
-        write("mass.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                          "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\ndump " +
-                              path("before.json") +
-                              "\ndrag 225 502 225 502 2.5\nwait 0.5\ntap 90 502\nwait 0.5\n"
-                              "expect-log SetGUIMode: MassDelete\ndump " +
-                              path("after.json") + "\n");
-        auto r = runProgram(headless("--script " + path("mass.txt")));
-        ASSERT_EQ(r.code, 0) << r.output;
-        auto camera = [&](const std::string& file) {
-            return nlohmann::json::parse(std::ifstream(path(file)))["engine"]["camera"];
-        };
-        ASSERT_TRUE(camera("before.json").is_object());
-        EXPECT_EQ(camera("after.json"), camera("before.json"));
+TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
+    // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,
+    // on the offscreen 540 x 960 screen.
+    write("mass.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\ndump " +
+                          path("before.json") +
+                          "\ndrag 225 502 225 502 2.5\nwait 0.5\ntap 90 502\nwait 0.5\n"
+                          "expect-log SetGUIMode: MassDelete\ndump " +
+                          path("after.json") + "\n");
+    auto r = runProgram(headless("--script " + path("mass.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto camera = [&](const std::string& file) {
+        return nlohmann::json::parse(std::ifstream(path(file)))["engine"]["camera"];
+    };
+    ASSERT_TRUE(camera("before.json").is_object());
+    EXPECT_EQ(camera("after.json"), camera("before.json"));
+}
+
+TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
+    write("bad.txt", "wait 1\nlaunch rocket\n");
+    write("fails.txt", "wait 0.1\nexpect-log nothing like this\n");
+    write("file-not-folder", "x");
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--frobnicate", 2, "--help"},
+        {headless("--script " + path("bad.txt")), 2, "script line 2: unknown command 'launch'"},
+        {headless("--script " + path("fails.txt")), 1, "script line 2: the log has no line containing"},
+        {"--headless --seconds 0 --data-dir " + path("file-not-folder"), 2, path("file-not-folder")},
+    };
+    for (const auto& c : cases) {
+        auto r = runProgram(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+namespace {
+
+// The names of the objects in a state dump.
+int objectsNamed(const nlohmann::json& state, const std::string& name) {
+    int n = 0;
+    for (const auto& o : state["engine"]["objects"])
+        n += o["name"] == name ? 1 : 0;
+    return n;
+}
+
+std::string gatewayReply(const std::string& data) {
+    return nlohmann::json{{"result", 1}, {"data", data}}.dump();
+}
+
+} // namespace
+
+TEST_F(ProgramTest, WithoutABackendTheGameSaysSoOnceAndSendsNothing) {
+    auto r = runProgram(headless("--seconds 3"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    size_t first = r.output.find("backend not configured");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("backend not configured", first + 1), std::string::npos);
+    EXPECT_EQ(r.output.find("REQUEST:"), std::string::npos);
+
+    r = runProgram(headless("--seconds 1 --backend http://example.org/quill/"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("plain http is accepted for a loopback address only"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTheWelcomeBack) {
+    testing_backend::TestBackend backend;
+    backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
+    auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(backend.requests().size(), 1u) << r.output;
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(testing_backend::decodeForm(backend.requests()[0].body),
+              (Fields{{"action", "registerUser"}, {"init_version", "1.0.0"}}));
+    {
+        SQLite::Database db(path("data/metrics.bytes"));
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
     }
 
-    TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
-        write("bad.txt", "wait 1\nlaunch rocket\n");
-        write("fails.txt", "wait 0.1\nexpect-log nothing like this\n");
-        write("file-not-folder", "x");
-        struct Case {
-            std::string args;
-            int code;
-            std::string message;
-        };
-        const Case cases[] = {
-            {"--frobnicate", 2, "--help"},
-            {headless("--script " + path("bad.txt")), 2, "script line 2: unknown command 'launch'"},
-            {headless("--script " + path("fails.txt")), 1, "script line 2: the log has no line containing"},
-            {"--headless --seconds 0 --data-dir " + path("file-not-folder"), 2, path("file-not-folder")},
-        };
-        for (const auto& c : cases) {
-            auto r = runProgram(c.args);
-            EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
-            EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
-        }
-    }
+    // The second start uploads the progress; the backend says the player was away two hours. A
+    // dump every half second shows when the floor starts and when the offer opens.
+    backend.setDefault({200, gatewayReply(R"({"action":"getUserData","sync_diff":120})")});
+    std::string script;
+    const int dumps = 24;
+    for (int i = 0; i < dumps; ++i)
+        script += "wait 0.5\ndump " + path("d" + std::to_string(i) + ".json") + "\n";
+    write("again.txt", script);
+    r = runProgram(headless("--script " + path("again.txt") + " --backend " + backend.baseUrl()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
 
-    TEST_F(ProgramTest, APlayerDatabaseThatCannotBeOpenedStopsTheGameAndIsLeftAsItWas) {
-        ASSERT_EQ(runProgram(headless("--seconds 0.5")).code, 0);
-        SQLite::Database(database(), SQLite::OPEN_READWRITE)
-            .exec("UPDATE Variables SET number = 4321 WHERE name = 'money'");
-        // Read before the lock is taken: closing a file releases every lock the process holds on it.
-        const std::string before = fileText(database());
-        {
-            // Another running game holds the file, as the game holds its own.
-            SQLite::Database other(database(), SQLite::OPEN_READWRITE);
-            other.exec("PRAGMA locking_mode=EXCLUSIVE");
-            other.execAndGet("SELECT COUNT(*) FROM Variables");
-            const auto files = dataFolder();
-            auto r = runProgram(headless("--seconds 3 --dump-state " + path("state.json")));
-            EXPECT_EQ(r.code, 2) << r.output;
-            EXPECT_NE(r.output.find("The player database " + database() + " cannot be opened"),
-                      std::string::npos)
-                << r.output;
-            EXPECT_NE(r.output.find("in use by another program"), std::string::npos) << r.output;
-            EXPECT_EQ(dataFolder(), files);
-            EXPECT_FALSE(fs::exists(path("state.json"))); // it never played
-        }
-        EXPECT_TRUE(fileText(database()) == before) << "the file changed";
-        // Once the other game is gone, the player's money is there.
+    const auto upload = testing_backend::decodeForm(backend.requests()[1].body);
+    std::vector<std::string> names;
+    for (const auto& f : upload)
+        names.push_back(f.first);
+    std::vector<std::string> expected = {"action",
+                                         "id",
+                                         "money",
+                                         "ads_income",
+                                         "source",
+                                         "username",
+                                         "platform",
+                                         "lang",
+                                         "quests_completed1",
+                                         "quests_completed2",
+                                         "quests_completed3",
+                                         "new_quests_completed1",
+                                         "new_quests_completed2",
+                                         "new_quests_completed3",
+                                         "nickname_showed",
+                                         "nickname_closed",
+                                         "first_conveyor",
+                                         "first_workshop",
+                                         "first_build_workshop_window",
+                                         "first_quest_reward",
+                                         "second_workshop",
+                                         "active_quest",
+                                         "tutorial_last",
+                                         "income_highscore",
+                                         "game_year",
+                                         "version"};
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("challenge_stats_" + std::to_string(n));
+    EXPECT_EQ(names, expected);
+    const std::map<std::string, std::string> values(upload.begin(), upload.end());
+    EXPECT_EQ(values.at("action"), "getUserData");
+    EXPECT_EQ(values.at("id"), "4711");
+    EXPECT_EQ(values.at("money"), "2000");
+    EXPECT_EQ(values.at("ads_income"), "0");
+    EXPECT_EQ(values.at("source"), "");
+    EXPECT_EQ(values.at("platform"), "Kardo");
+    EXPECT_FALSE(values.at("lang").empty());
+    EXPECT_EQ(values.at("game_year"), "2022");
+    EXPECT_EQ(values.at("challenge_stats_1"), "");
+
+    double floorAt = -1, offerAt = -1;
+    nlohmann::json last;
+    for (int i = 0; i < dumps; ++i) {
+        last = nlohmann::json::parse(std::ifstream(path("d" + std::to_string(i) + ".json")));
+        const double t = last["engine"]["time"];
+        if (floorAt < 0 && objectsNamed(last, "FactoryManager") > 0) floorAt = t;
+        if (offerAt < 0 && objectsNamed(last, "IdleBonus") > 0) offerAt = t;
+    }
+    ASSERT_GE(floorAt, 0);
+    ASSERT_GE(offerAt, 0) << r.output;
+    // Dumps every half second: four seconds after the floor's start, give or take one step.
+    EXPECT_GE(offerAt - floorAt, 3.4);
+    EXPECT_LE(offerAt - floorAt, 4.6);
+    EXPECT_EQ(objectsNamed(last, "IdleBonus"), 1) << "offered once";
+    EXPECT_NE(r.output.find("sync_diff_value: 120"), std::string::npos);
+}
+
+TEST_F(ProgramTest, APlayerDatabaseThatCannotBeOpenedStopsTheGameAndIsLeftAsItWas) {
+    ASSERT_EQ(runProgram(headless("--seconds 0.5")).code, 0);
+    SQLite::Database(database(), SQLite::OPEN_READWRITE)
+        .exec("UPDATE Variables SET number = 4321 WHERE name = 'money'");
+    // Read before the lock is taken: closing a file releases every lock the process holds on it.
+    const std::string before = fileText(database());
+    {
+        // Another running game holds the file, as the game holds its own.
+        SQLite::Database other(database(), SQLite::OPEN_READWRITE);
+        other.exec("PRAGMA locking_mode=EXCLUSIVE");
+        other.execAndGet("SELECT COUNT(*) FROM Variables");
+        const auto files = dataFolder();
+        auto r = runProgram(headless("--seconds 3 --dump-state " + path("state.json")));
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find("The player database " + database() + " cannot be opened"), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("in use by another program"), std::string::npos) << r.output;
+        EXPECT_EQ(dataFolder(), files);
+        EXPECT_FALSE(fs::exists(path("state.json"))); // it never played
+    }
+    EXPECT_TRUE(fileText(database()) == before) << "the file changed";
+    // Once the other game is gone, the player's money is there.
+    auto r = runProgram(headless("--seconds 3 --dump-state " + path("state.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(state("state.json")["player"]["money"], 4321);
+
+    // A folder where the file should be is neither used nor moved.
+    fs::create_directories(path("other/metrics.bytes"));
+    r = runProgram("--headless --seconds 1 --data-dir " + path("other"));
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("Check that it is a file"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_directory(path("other/metrics.bytes")));
+}
+
+TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
+    ASSERT_EQ(runProgram(headless("--seconds 0.5")).code, 0);
+    {
+        SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+        // The player's progress: money, a body press on the free tile of the default line, its row.
+        db.exec("UPDATE Variables SET number = 123456 WHERE name = 'money'");
+        auto layout = nlohmann::ordered_json::parse(
+            db.execAndGet("SELECT text FROM Variables WHERE name = 'factory_save_data'").getString());
+        layout["buildingID"].push_back(4);
+        layout["UID"].push_back(20);
+        layout["position"].push_back({{"x", -350000.0}, {"y", 0.0}, {"z", 450000.0}});
+        layout["rotation"].push_back(1800000);
+        SQLite::Statement store(db, "UPDATE Variables SET text = ? WHERE name = 'factory_save_data'");
+        store.bind(1, layout.dump());
+        ASSERT_EQ(store.exec(), 1);
+        db.exec(
+            "INSERT INTO buildings (id, workshop_dict_id, product_dict_id, produced, status, factory, UID) "
+            "VALUES (1, 1, 1, 7, 0, 0, 20)");
+        // The upgrade of an earlier version, interrupted once it had renamed the table and made it anew.
+        const std::string made =
+            db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'buildings'").getString();
+        db.exec("UPDATE _db_info SET number = 0 WHERE name = 'db_version'");
+        db.exec("ALTER TABLE buildings RENAME TO Old_buildings");
+        db.exec(made);
+    }
+    auto stationRows = [&] {
+        SQLite::Database db(database());
+        return db.execAndGet("SELECT COUNT(*) || ' ' || MAX(produced) FROM buildings WHERE UID = 20")
+            .getString();
+    };
+    for (const char* start : {"first", "next"}) {
+        SCOPED_TRACE(start);
         auto r = runProgram(headless("--seconds 3 --dump-state " + path("state.json")));
         ASSERT_EQ(r.code, 0) << r.output;
-        EXPECT_EQ(state("state.json")["player"]["money"], 4321);
-
-        // A folder where the file should be is neither used nor moved.
-        fs::create_directories(path("other/metrics.bytes"));
-        r = runProgram("--headless --seconds 1 --data-dir " + path("other"));
-        EXPECT_EQ(r.code, 2) << r.output;
-        EXPECT_NE(r.output.find("Check that it is a file"), std::string::npos) << r.output;
-        EXPECT_TRUE(fs::is_directory(path("other/metrics.bytes")));
+        EXPECT_EQ(r.output.find("were copied back") != std::string::npos, std::string(start) == "first");
+        auto s = state("state.json");
+        EXPECT_EQ(s["player"]["money"], 123456);
+        const auto press = buildingAt(s, 4, -35, 45);
+        ASSERT_TRUE(press) << buildingsOf(s).dump();
+        EXPECT_EQ((*press)["UID"], 20);
+        EXPECT_NE(r.output.find("checkForDouble True"), std::string::npos);
+        EXPECT_EQ(stationRows(), "1 7");
+        SQLite::Database db(database());
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'Old_%'").getInt(), 0);
+        EXPECT_EQ(db.execAndGet("SELECT number FROM _db_info WHERE name = 'db_version'").getInt(), 1);
     }
+}
 
-    TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
-        ASSERT_EQ(runProgram(headless("--seconds 0.5")).code, 0);
-        {
-            SQLite::Database db(database(), SQLite::OPEN_READWRITE);
-            // The player's progress: money, a body press on the free tile of the default line, its row.
-            db.exec("UPDATE Variables SET number = 123456 WHERE name = 'money'");
-            auto layout = nlohmann::ordered_json::parse(
-                db.execAndGet("SELECT text FROM Variables WHERE name = 'factory_save_data'").getString());
-            layout["buildingID"].push_back(4);
-            layout["UID"].push_back(20);
-            layout["position"].push_back({{"x", -350000.0}, {"y", 0.0}, {"z", 450000.0}});
-            layout["rotation"].push_back(1800000);
-            SQLite::Statement store(db, "UPDATE Variables SET text = ? WHERE name = 'factory_save_data'");
-            store.bind(1, layout.dump());
-            ASSERT_EQ(store.exec(), 1);
-            db.exec("INSERT INTO buildings (id, workshop_dict_id, product_dict_id, produced, status, "
-                    "factory, UID) "
-                    "VALUES (1, 1, 1, 7, 0, 0, 20)");
-            // The upgrade of an earlier version, interrupted once it had renamed the table and made it anew.
-            const std::string made =
-                db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'buildings'").getString();
-            db.exec("UPDATE _db_info SET number = 0 WHERE name = 'db_version'");
-            db.exec("ALTER TABLE buildings RENAME TO Old_buildings");
-            db.exec(made);
-        }
-        auto stationRows = [&] {
-            SQLite::Database db(database());
-            return db.execAndGet("SELECT COUNT(*) || ' ' || MAX(produced) FROM buildings WHERE UID = 20")
-                .getString();
-        };
-        for (const char* start : {"first", "next"}) {
-            SCOPED_TRACE(start);
-            auto r = runProgram(headless("--seconds 3 --dump-state " + path("state.json")));
-            ASSERT_EQ(r.code, 0) << r.output;
-            EXPECT_EQ(r.output.find("were copied back") != std::string::npos, std::string(start) == "first");
-            auto s = state("state.json");
-            EXPECT_EQ(s["player"]["money"], 123456);
-            const auto press = buildingAt(s, 4, -35, 45);
-            ASSERT_TRUE(press) << buildingsOf(s).dump();
-            EXPECT_EQ((*press)["UID"], 20);
-            EXPECT_NE(r.output.find("checkForDouble True"), std::string::npos);
-            EXPECT_EQ(stationRows(), "1 7");
-            SQLite::Database db(database());
-            EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'Old_%'").getInt(),
-                      0);
-            EXPECT_EQ(db.execAndGet("SELECT number FROM _db_info WHERE name = 'db_version'").getInt(), 1);
-        }
+TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
+    auto r = runProgram(headless("--seconds 3 --dump-state " + path("fresh.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::size_t fresh = buildingsOf(state("fresh.json")).size();
+    // The default layout with a NaN in the belt at z 55, cut off after its building arrays.
+    std::string damaged;
+    {
+        SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+        damaged = db.execAndGet("SELECT text FROM Variables WHERE name = 'factory_save_data'").getString();
+        const std::string x = "\"x\":-350000.0", belt = x + ",\"y\":0.0,\"z\":550000.0";
+        ASSERT_NE(damaged.find(belt), std::string::npos) << damaged;
+        damaged.replace(damaged.find(belt), x.size(), "\"x\":NaN");
+        damaged.resize(damaged.find("\"outputRotationPlatform\"") + 10);
+        SQLite::Statement store(db, "UPDATE Variables SET text = ? WHERE name = 'factory_save_data'");
+        store.bind(1, damaged);
+        ASSERT_EQ(store.exec(), 1);
     }
+    r = runProgram(headless("--seconds 3 --dump-state " + path("damaged.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto loaded = buildingsOf(state("damaged.json"));
+    EXPECT_EQ(loaded.size(), fresh - 1);
+    EXPECT_FALSE(buildingAt(state("damaged.json"), 0, -35, 55));
+    const std::string mark = "is kept as it was in ";
+    const std::size_t at = r.output.find(mark);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string kept = r.output.substr(at + mark.size(), r.output.find('\n', at) - at - mark.size());
+    EXPECT_EQ(fs::path(kept).parent_path(), fs::path(path("data")));
+    EXPECT_EQ(fileText(kept), damaged);
 
-    TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
-        auto r = runProgram(headless("--seconds 3 --dump-state " + path("fresh.json")));
-        ASSERT_EQ(r.code, 0) << r.output;
-        const std::size_t fresh = buildingsOf(state("fresh.json")).size();
-        // The default layout with a NaN in the belt at z 55, cut off after its building arrays.
-        std::string damaged;
-        {
-            SQLite::Database db(database(), SQLite::OPEN_READWRITE);
-            damaged =
-                db.execAndGet("SELECT text FROM Variables WHERE name = 'factory_save_data'").getString();
-            const std::string x = "\"x\":-350000.0", belt = x + ",\"y\":0.0,\"z\":550000.0";
-            ASSERT_NE(damaged.find(belt), std::string::npos) << damaged;
-            damaged.replace(damaged.find(belt), x.size(), "\"x\":NaN");
-            damaged.resize(damaged.find("\"outputRotationPlatform\"") + 10);
-            SQLite::Statement store(db, "UPDATE Variables SET text = ? WHERE name = 'factory_save_data'");
-            store.bind(1, damaged);
-            ASSERT_EQ(store.exec(), 1);
-        }
-        r = runProgram(headless("--seconds 3 --dump-state " + path("damaged.json")));
-        ASSERT_EQ(r.code, 0) << r.output;
-        const auto loaded = buildingsOf(state("damaged.json"));
-        EXPECT_EQ(loaded.size(), fresh - 1);
-        EXPECT_FALSE(buildingAt(state("damaged.json"), 0, -35, 55));
-        const std::string mark = "is kept as it was in ";
-        const std::size_t at = r.output.find(mark);
-        ASSERT_NE(at, std::string::npos) << r.output;
-        const std::string kept =
-            r.output.substr(at + mark.size(), r.output.find('\n', at) - at - mark.size());
-        EXPECT_EQ(fs::path(kept).parent_path(), fs::path(path("data")));
-        EXPECT_EQ(fileText(kept), damaged);
-
-        // The next start shows the floor as it was saved, and the kept text is still there.
-        r = runProgram(headless("--seconds 3 --dump-state " + path("next.json")));
-        ASSERT_EQ(r.code, 0) << r.output;
-        EXPECT_EQ(buildingsOf(state("next.json")), loaded);
-        EXPECT_EQ(r.output.find(mark), std::string::npos);
-        EXPECT_EQ(fileText(kept), damaged);
-    }
+    // The next start shows the floor as it was saved, and the kept text is still there.
+    r = runProgram(headless("--seconds 3 --dump-state " + path("next.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(buildingsOf(state("next.json")), loaded);
+    EXPECT_EQ(r.output.find(mark), std::string::npos);
+    EXPECT_EQ(fileText(kept), damaged);
+}
