@@ -67,6 +67,16 @@ protected:
             r->slot3_price = 50;
             dict().AddRowData(r);
         }
+        for (int n = 1; n <= 10; ++n) {
+            auto r = std::make_shared<DictTypes::Workshop_painting>();
+            r->id = n;
+            r->slot1_value = 4000;
+            r->slot1_price = 60;
+            r->slot2_value = 50;
+            r->slot2_price = 60;
+            r->slot3_price = 60;
+            dict().AddRowData(r);
+        }
         addBody(1, "Hatchback", 0);
         addBody(2, "Sedan", 5);
         addBody(3, "Suv", 9); // its quest has no Quest_New row

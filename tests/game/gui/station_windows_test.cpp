@@ -1,7 +1,11 @@
 // The workshop window, the gate window, the gate and zone popups and the breakdown popups.
 #include "station_windows_fixture.hpp"
 
+#include "../services/fake_ad_networks.hpp"
+
+#include "engine/platform/platform_kind.hpp"
 #include "game/factory/belt_item.hpp"
+#include "game/services/ads_agent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,57 @@ TEST_F(StationWindows, AWornOutStationOpensTheRepairPopupInsteadOfItsWindow) {
     }
 }
 
+TEST_F(StationWindows, TheOpenersLogTheirLineAndUseTheirContainer) {
+    startStations();
+    player->InsertGateOpen(1);
+    addBuilding(13, 1, 40); // worn out
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::vector<const char*> lines;
+        bool bottom;
+    };
+    PopupGUI* p = popups;
+    const Case cases[] = {
+        {"workshop", [p] { p->ShowWorkshopPopup(kPress); }, {"ShowWorkshopPopup12"}, true},
+        {"worn out",
+         [p] { p->ShowWorkshopPopup(13); },
+         {"ShowWorkshopPopup13", "ShowWorkshopRepair: 13"},
+         false},
+        {"open gate", [p] { p->ShowGateUpgrade(1, 0); }, {"ShowGateUpgrade: 1"}, true},
+        {"closed gate",
+         [p] { p->ShowGateUpgrade(3, 1); },
+         {"ShowGateUpgrade: 3", "ShowGateUnlock: 3"},
+         false},
+        {"zone", [p] { p->ShowZoneUnlock(2); }, {"ShowZoneUnlock: 2", "zoneData.type: 3"}, false},
+        {"overloaded", [p] { p->ShowWorkshopOverloaded(kPress); }, {"ShowWorkshopOverloaded: 12"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        c.open();
+        for (const char* line : c.lines)
+            EXPECT_EQ(countContaining(log, line), 1) << line;
+        auto& container = c.bottom ? popups->layoutBottom : popups->layoutCenter;
+        ASSERT_EQ(childrenOf(container), 1);
+        EXPECT_EQ(childrenOf(c.bottom ? popups->layoutCenter : popups->layoutBottom), 0);
+        EXPECT_TRUE(FactoryManager::areClicksLocked);
+        EXPECT_TRUE(blockerOn());
+        if (auto* window = container->child(0)->getComponent<WorkshopGUI>()) {
+            EXPECT_EQ(window->popupGUI.get(), popups);
+            window->gateID > 0 ? window->HideGateUpgrade() : window->Hide();
+        } else {
+            auto* popup = container->child(0)->getComponent<PopupController>();
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->popupGUI.get(), popups);
+            EXPECT_EQ(popup->popupAnimationType, PopupController::PopupAnimationType::WindowFullscreenCenter);
+            popup->Hide();
+        }
+        EXPECT_FALSE(FactoryManager::areClicksLocked);
+        run(1.1);
+    }
+}
+
 // ---------------------------------------------------------------- the window itself
 
 TEST_F(StationWindows, TheWindowLocksTheFloorStopsTheCameraAndGivesBothBackOnClose) {
@@ -261,12 +316,9 @@ TEST_F(StationWindows, LockedBodiesWaitForTheirQuestAndAChosenBodyIsStored) {
     EXPECT_TRUE(shown(list[1]->questLockImage));
     EXPECT_EQ(label(list[1]->questLockValue), "37");
     EXPECT_EQ(spriteOf(list[1]->itemFrame), list[1]->frameLocked);
-    ASSERT_NE(list[1]->gameObject().getComponent<engine::Button>(), nullptr);
-    EXPECT_FALSE(list[1]->gameObject().getComponent<engine::Button>()->interactable);
+    EXPECT_EQ(list[1]->gameObject().getComponent<engine::Button>(), nullptr) << "a locked body has no button";
     EXPECT_TRUE(shown(list[2]->lockImage));
     EXPECT_FALSE(shown(list[2]->questLockImage));
-    world->tick();
-    EXPECT_EQ(list[1]->gameObject().getComponent<engine::Button>(), nullptr) << "a locked body has no button";
 
     // Five main quests done: the sedan can be chosen.
     setVar("new_quests_completed1", 5);
@@ -584,7 +636,8 @@ TEST_F(StationWindows, TheArrivedPartsPictureFallsBackAndTheAssemblyStationsOver
 
 TEST_F(StationWindows, TheWrongPartPopupShowsTheInputsAndWhatArrived) {
     startStations();
-    auto& item = world->createObject("Engine_x1").addComponent<BeltItem>();
+    auto& item = world->createObject("Engine").addComponent<BeltItem>();
+    item.gameObject().setName("Engine_x1"); // an item names itself when it is made
     item.stage = 7;
     item.engineType = 1;
     struct Case {
@@ -666,16 +719,14 @@ TEST_F(StationWindows, AClosingWindowPaysNothing) {
          "ButtonMoney", hidePopup},
         {"repair popup",
          [this] {
-             popups->ShowWorkshopRepair(kPress);
+             popups->ShowWorkshopRepair(13);
              return &lastWindow(popups->layoutCenter)->gameObject();
          },
          "RepairButton", hidePopup},
     };
     startStations();
     player->InsertGateOpen(1);
-    auto row = player->GetBuilding(kPress);
-    row->produced = 40;
-    metrics().UpdateRowData(row);
+    addBuilding(13, 1, 40); // worn out
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::GameObject* window = c.open();
@@ -689,7 +740,82 @@ TEST_F(StationWindows, AClosingWindowPaysNothing) {
     EXPECT_EQ(childrenOf(popups->layoutBottom), 0);
     EXPECT_FALSE(player->GetGateOpen(2));
     EXPECT_FALSE(player->GetZoneOpen(1));
-    EXPECT_EQ(player->GetBuilding(kPress)->produced, 40);
+    EXPECT_EQ(player->GetBuilding(13)->produced, 40);
+}
+
+// ---------------------------------------------------------------- rewarded videos
+
+// The ad service as on a phone, with a rewarded video ready to show.
+class StationWindowsWithVideos : public StationWindowsFixture {
+protected:
+    void TearDown() override {
+        engine::setPlatformKindOverride("");
+        StationWindowsFixture::TearDown();
+    }
+    void startWithVideos() {
+        engine::setPlatformKindOverride("android");
+        startStations();
+        player->InsertGateOpen(1);
+        ads = &globalObject->addComponent<AdsAgent>();
+        global->AdsAgent = ads;
+        ads->androidAppKey = "key";
+        ads->androidRewardedAdUnitId = "rewarded";
+        auto network = std::make_unique<FakePrimaryNetwork>();
+        FakePrimaryNetwork* primary = network.get();
+        ads->primaryNetwork = std::move(network);
+        world->tick();
+        primary->initNotices.succeeded();
+        video = primary->rewarded;
+        video->ready = true;
+        video->notices.loaded(engine::AdInfo{});
+        ASSERT_TRUE(ads->IsRewardedVideoAvailable());
+    }
+    void outcome(AdsAgent::AdsStatus status) { ads->OnAdsEvent.invoke(status); }
+
+    AdsAgent* ads = nullptr;
+    FakePrimaryAd* video = nullptr;
+};
+
+TEST_F(StationWindowsWithVideos, AFinishedVideoGrantsOneLevelAndOnlyTheFirstOutcomeCounts) {
+    using Status = AdsAgent::AdsStatus;
+    startWithVideos();
+    setMoney(10);
+    WorkshopGUI* w = openWorkshop();
+    WorkshopItem* speed = slotOf(w, 0);
+    // Money short and a video ready: the video takes the buy button's place.
+    EXPECT_TRUE(shown(speed->adsUpgradeButton));
+    EXPECT_FALSE(shown(speed->upgradeButton));
+    tap(w->gameObject(), "Slots/Slot1/Buttons/AdsButton");
+    EXPECT_EQ(video->shows, 1);
+    outcome(Status::RewardVideoClosed);
+    outcome(Status::RewardVideoFinished); // the closed one was the outcome
+    EXPECT_EQ(storedLevels(1)->slot1_level, 1);
+
+    tap(w->gameObject(), "Slots/Slot2/Buttons/AdsButton");
+    outcome(Status::RewardVideoFinished);
+    outcome(Status::RewardVideoFinished);
+    EXPECT_EQ(storedLevels(1)->slot2_level, 2) << "one level for one video";
+    EXPECT_EQ(storedLevels(1)->slot1_level, 1);
+    EXPECT_EQ(storedMoney(), 10) << "a video pays for the level";
+}
+
+TEST_F(StationWindowsWithVideos, AGateLevelForAVideoAndNoneForAWindowThatIsGone) {
+    using Status = AdsAgent::AdsStatus;
+    startWithVideos();
+    setMoney(10);
+    popups->ShowGateUpgrade(1, 0);
+    WorkshopGUI* w = bottomWindow();
+    tap(w->gameObject(), "Slot/Buttons/AdsButton");
+    outcome(Status::RewardVideoFinished);
+    EXPECT_EQ(player->GetGate(1)->level, 2);
+    EXPECT_EQ(label(slotOf(w, 0)->progressValue), "2 / 10");
+
+    tap(w->gameObject(), "Slot/Buttons/AdsButton");
+    w->HideGateUpgrade();
+    run(1.1);
+    EXPECT_EQ(childrenOf(popups->layoutBottom), 0);
+    outcome(Status::RewardVideoFinished);
+    EXPECT_EQ(player->GetGate(1)->level, 2) << "the outcome found no window";
 }
 
 } // namespace
