@@ -9,6 +9,7 @@ class DataManager;
 class Settings;
 class Variables;
 class LocalizationManager;
+class EventsServer;
 class SceneLoader;
 class SimpleAudioManager;
 class PlayerData;
@@ -31,6 +32,8 @@ public:
     std::unique_ptr<DataManager> Dictionary;
     std::unique_ptr<DataManager> Metrics;
     engine::Ref<LocalizationManager> L10n;
+    // The framework's typed event bus; the game raises nothing on it.
+    engine::Ref<::EventsServer> EventsServer;
     engine::Ref<::SceneLoader> SceneLoader;
     engine::Ref<::SimpleAudioManager> SimpleAudioManager;
     engine::Ref<::PlayerData> PlayerData;

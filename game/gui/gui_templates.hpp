@@ -26,6 +26,6 @@ engine::GameObject& addFactoryUi(engine::World& world);
 // The stand-in window: "<name> is not built yet" and a close button.
 void buildPlaceholderWindow(engine::GameObject& root, const std::string& name);
 
-// Connects the UI layer to the game: layout rectangle sizes for VornBehavior, rectangle insets for
-// PlayerData::SetRect, and the floor's UI hit test through the event system. Idempotent.
+// Connects the UI layer to the game: rectangle insets for PlayerData::SetRect and the floor's UI hit
+// test through the event system. Idempotent.
 void installGuiHooks();

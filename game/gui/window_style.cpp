@@ -7,6 +7,7 @@
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/core/simple_localization.hpp"
+#include "game/gui/button_advanced.hpp"
 
 #include <stdexcept>
 
@@ -56,13 +57,13 @@ ui::El picture(GameObject& parent, const std::string& name, const std::string& s
 
 ui::El actionButton(GameObject& parent, const std::string& name, engine::Rgba colour,
                     std::function<void()> fn) {
-    ui::El b = ui::button(parent, name, "", std::move(fn));
+    ui::El b = ::actionButton(parent, name, "", std::move(fn));
     b.color(colour);
     return b;
 }
 
 ui::El closeButton(GameObject& parent, std::function<void()> fn) {
-    ui::El b = ui::button(parent, "CloseButton", "Ui/Icons/Close", std::move(fn));
+    ui::El b = ::actionButton(parent, "CloseButton", "Ui/Icons/Close", std::move(fn));
     b.size(120, 120).preserveAspect();
     return b;
 }

@@ -43,7 +43,7 @@ engine::ui::El localizedLabel(engine::GameObject& parent, const std::string& nam
 engine::ui::El picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
                        float size);
 
-// A window's action button: a coloured face that runs fn when tapped.
+// A window's action button: a coloured face whose ButtonAdvanced runs fn (0.2 s after the tap).
 engine::ui::El actionButton(engine::GameObject& parent, const std::string& name, engine::Rgba colour,
                             std::function<void()> fn);
 // A window's close button ("CloseButton"), 120 units square; the caller places it.

@@ -13,6 +13,7 @@
 #include "game/core/metrics_types.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/station_levels.hpp"
+#include "game/gui/button_advanced.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
@@ -289,7 +290,7 @@ void WorkshopItem::OnAdsCallback(AdsAgent::AdsStatus status) {
 }
 
 void WorkshopItem::AdsListener() {
-    if (isLimit || workshopMetricsId <= 0) return;
+    if (closed() || isLimit || workshopMetricsId <= 0) return;
     raiseLevel();
 }
 
@@ -381,7 +382,7 @@ void WorkshopItem::OnAdsCallbackGate(AdsAgent::AdsStatus status) {
 }
 
 void WorkshopItem::AdsListenerGate() {
-    if (isLimit || gateID <= 0) return;
+    if (closed() || isLimit || gateID <= 0) return;
     raiseGateLevel();
 }
 
@@ -437,12 +438,7 @@ void WorkshopGUI::Show() {
 }
 
 bool WorkshopGUI::beginClose() {
-    if (closing_) return false;
-    closing_ = true;
-    // The window stays for its closing second; nothing in it acts meanwhile.
-    auto* group = gameObject().getComponent<engine::CanvasGroup>();
-    if (!group) group = &gameObject().addComponent<engine::CanvasGroup>();
-    group->interactable = false;
+    if (!beginClosing()) return false;
     if (engine::TouchCameraController* cam = touchCamera(popupGUI.get()))
         cam->followFactor = cameraCurrentSetting;
     return true;
@@ -471,9 +467,10 @@ void WorkshopGUI::UpdateUpgrades() {
             item->UpdateData();
             totalSpeed += item->speedValue;
         }
-    if (totalSpeed > 0.0f)
-        setLabel(totalSpeedValue.get(), WorkshopItem::FormatRate(WorkshopItem::RateHundredths(
-                                            static_cast<std::int64_t>(totalSpeed))));
+    if (totalSpeed > 0.0f) {
+        const std::int64_t rate = WorkshopItem::RateHundredths(static_cast<std::int64_t>(totalSpeed));
+        setLabel(totalSpeedValue.get(), formatInGameCulture(static_cast<double>(rate) / 100.0));
+    }
 
     PlayerData* p = player();
     std::shared_ptr<MetricsTypes::workshops> row;
@@ -510,7 +507,7 @@ void WorkshopGUI::UpdateUpgrades() {
 }
 
 void WorkshopGUI::SetProductId(int prodId) {
-    if (closing_) return;
+    if (isClosing()) return;
     PlayerData* p = player();
     auto row = p ? p->GetBuilding(buildingID) : nullptr;
     if (!row) {
@@ -601,10 +598,7 @@ void drawProductItems(WorkshopGUI& window, const std::vector<Product>& products,
                 show(item->questLockImage, false);
             }
             // A locked product cannot be chosen.
-            if (auto* button = object.getComponent<engine::Button>()) {
-                button->interactable = false;
-                object.removeComponent(*button);
-            }
+            if (auto* button = object.getComponent<ButtonAdvanced>()) object.removeComponent(*button);
             show(item->lockImage, true);
             setTint(item->carImage, item->carImageLockColor);
             setSprite(item->itemFrame, item->frameLocked);

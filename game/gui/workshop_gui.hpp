@@ -6,6 +6,7 @@
 #include "engine/render/types.hpp"
 #include "game/core/vorn_behavior.hpp"
 #include "game/factory/spawner.hpp"
+#include "game/gui/gui_window.hpp"
 #include "game/services/ads_agent.hpp"
 
 #include <cstdint>
@@ -139,7 +140,7 @@ public:
 
 // The workshop window of a station, or with gateID above 0 the upgrade window of an entrance gate.
 // Not a popup: it locks the floor and animates itself.
-class WorkshopGUI : public VornBehavior {
+class WorkshopGUI : public GuiWindow {
 public:
     engine::Ref<engine::GameObject> workshopTitle;
     engine::Ref<engine::GameObject> workshopLevelValue;
@@ -179,7 +180,6 @@ public:
     void HideGateUpgrade();
     virtual void UpdateUpgradesGate();
 
-    bool isClosing() const { return closing_; }
     // Kinds 2, 3 and 7 to 15 show the total rate in place of the product slider.
     static bool IsCompactKind(int workshopType) {
         return workshopType == 2 || workshopType == 3 || (workshopType >= 7 && workshopType <= 15);
@@ -194,11 +194,11 @@ private:
     void drawProductsOfKind();
     // The strip under the title: level number, fill and percent of the next level.
     void showLevelStrip(int levelSum, int levelsPerStep);
-    // Ends the window: camera, animation, lock, destroy after one second.
+    // The first step of both closes: the window stops taking taps and the camera follows again;
+    // false when it was closing already.
     bool beginClose();
 
     engine::Subscription moneyChanged_;
-    bool closing_ = false;
 };
 
 // The durability of station kind workshopType at the level of its durability slot (row 1 for a

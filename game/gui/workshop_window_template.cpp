@@ -3,6 +3,7 @@
 #include "engine/ui/builder.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/layout.hpp"
+#include "game/gui/button_advanced.hpp"
 #include "game/gui/window_style.hpp"
 #include "game/gui/workshop_gui.hpp"
 
@@ -184,7 +185,10 @@ void buildProductItem(GameObject& root) {
     engine::Ref<CarSliderItem> self = &item;
     ui::El card(root);
     card.image("", engine::colors::kTransparent).preferred(280, 340).size(280, 340);
-    card.onClick([self] {
+    // In the slider a drag scrolls; only a tap chooses.
+    auto& button = card.get<ButtonAdvanced>();
+    button.isScrollView = true;
+    button.onClickAction.add([self] {
         if (CarSliderItem* i = self.get()) i->SelectItem();
     });
     ui::El frame = ui::image(root, "Frame", item.frameDef);

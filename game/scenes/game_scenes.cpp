@@ -6,6 +6,7 @@
 #include "engine/platform/paths.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/declared_variables.hpp"
+#include "game/core/events_server.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/core/scene_loader.hpp"
@@ -130,6 +131,8 @@ void buildMain(engine::World& world, const GameSetup& setup) {
         engine::logError("Cannot open the localization database: {}", e.what());
     }
 
+    auto& events = go.addComponent<EventsServer>();
+
     auto& audio = go.addComponent<SimpleAudioManager>();
     addSounds(audio);
 
@@ -152,6 +155,7 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     global.Settings = settings;
     global.Variables = variables;
     global.L10n = l10n;
+    global.EventsServer = events;
     global.SimpleAudioManager = audio;
     global.SceneLoader = loader;
     global.HTTPClient = http;

@@ -159,6 +159,58 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
     EXPECT_TRUE(fs::exists(path("d.json")));
 }
 
+TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
+    // The two stand-ins a new factory opens, one of them closing; then the build menu.
+    write("ui.txt", "wait 3\ndump " + path("open.json") +
+                        "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
+                        path("closing.json") +
+                        "\nwait 1\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                        "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1\n");
+    auto r = runProgram(headless("--script " + path("ui.txt") + " --dump-state " + path("menu.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto windows = [&](const std::string& file) {
+        std::map<std::string, nlohmann::json> out;
+        const auto state = nlohmann::json::parse(std::ifstream(path(file)));
+        for (const auto& w : state["ui"]["windows"])
+            out[w["path"].get<std::string>()] = w;
+        return out;
+    };
+    auto has = [](const nlohmann::json& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+
+    auto open = windows("open.json");
+    ASSERT_EQ(open.size(), 2u);
+    for (const char* name : {"Tutorial", "NewCompany"}) {
+        SCOPED_TRACE(name);
+        const nlohmann::json& w = open.at(center + name);
+        EXPECT_TRUE(w["placeholder"]);
+        EXPECT_FALSE(w["closing"]);
+        EXPECT_TRUE(has(w["texts"], "Close")) << w.dump();
+        EXPECT_EQ(w["buttons"], nlohmann::json::array({"CloseButton"}));
+    }
+
+    auto closing = windows("closing.json");
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_TRUE(closing.at(center + "Tutorial")["closing"]);
+    EXPECT_EQ(closing.at(center + "Tutorial")["buttons"], nlohmann::json::array())
+        << "its buttons no longer act";
+    EXPECT_FALSE(closing.at(center + "NewCompany")["closing"]);
+
+    auto menu = windows("menu.json");
+    ASSERT_EQ(menu.size(), 1u);
+    const nlohmann::json& m = menu.at(center + "Construction");
+    EXPECT_FALSE(m["placeholder"]);
+    EXPECT_FALSE(m["closing"]);
+    EXPECT_TRUE(has(m["texts"], "Conveyor")) << m.dump();
+    EXPECT_FALSE(has(m["texts"], "Dashboard installation")) << "the last entry lies below the fold";
+    EXPECT_TRUE(has(m["buttons"], "CloseButton"));
+    EXPECT_TRUE(has(m["buttons"], "Scroll/Content/Item-1"));
+    EXPECT_TRUE(has(m["buttons"], "Scroll/Content/Item1"));
+    EXPECT_FALSE(has(m["buttons"], "Scroll/Content/Item2")) << "locked until a quest is done";
+}
+
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
     // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
     // runs: each run on a fresh data folder.

@@ -202,13 +202,18 @@ protected:
     static std::string spriteOf(const engine::Ref<engine::GameObject>& o) {
         return o->getComponent<engine::UiImage>()->sprite;
     }
-    // Taps a button of a window as the player would (its handlers run at once).
-    static void tap(engine::GameObject& window, const std::string& path) {
-        engine::GameObject* b = window.findChild(path);
+    using GuiFixture::tap;
+    // Taps the button at path in the window (the window itself for "") and waits for its action.
+    void tap(engine::GameObject& window, const std::string& path) {
+        engine::GameObject* b = path.empty() ? &window : window.findChild(path);
         ASSERT_NE(b, nullptr) << path;
-        auto* button = b->getComponent<engine::Button>();
-        ASSERT_NE(button, nullptr) << path;
-        button->press();
+        ASSERT_NE(b->getComponent<ButtonAdvanced>(), nullptr) << path;
+        tapAndWait(*b);
+    }
+    // A second tap of the same button once its lock-out is over, within its window's closing second.
+    void tapAgainWhileClosing(engine::GameObject& window, const std::string& path) {
+        run(0.8);
+        tap(window, path);
     }
     // The placeholder window last opened in the centre ("NoMoney", "NoKeys", ...), else "".
     std::string centrePlaceholder() const {

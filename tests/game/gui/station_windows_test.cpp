@@ -174,6 +174,7 @@ TEST_F(StationWindows, TheQuestCountersRefreshWhileTheLevelsSumToAMultipleOfThir
     EXPECT_EQ(label(w->workshopLevelValue), "2");
     player->changeMoney(5, false);
     EXPECT_EQ(countContaining(log, "budkaMaxLevel"), 2) << "each money change while the sum stays 30";
+    run(1.0);                                                  // the button's lock-out
     tap(w->gameObject(), "Slots/Slot3/Buttons/UpgradeButton"); // 31
     EXPECT_EQ(countContaining(log, "budkaMaxLevel"), 3) << "the payment still saw 30";
     player->changeMoney(5, false);
@@ -316,7 +317,8 @@ TEST_F(StationWindows, LockedBodiesWaitForTheirQuestAndAChosenBodyIsStored) {
     EXPECT_TRUE(shown(list[1]->questLockImage));
     EXPECT_EQ(label(list[1]->questLockValue), "37");
     EXPECT_EQ(spriteOf(list[1]->itemFrame), list[1]->frameLocked);
-    EXPECT_EQ(list[1]->gameObject().getComponent<engine::Button>(), nullptr) << "a locked body has no button";
+    world->tick();
+    EXPECT_EQ(list[1]->gameObject().getComponent<ButtonAdvanced>(), nullptr) << "a locked body has no button";
     EXPECT_TRUE(shown(list[2]->lockImage));
     EXPECT_FALSE(shown(list[2]->questLockImage));
 
@@ -327,7 +329,7 @@ TEST_F(StationWindows, LockedBodiesWaitForTheirQuestAndAChosenBodyIsStored) {
     list = items();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_FALSE(shown(list[1]->lockImage));
-    list[1]->gameObject().getComponent<engine::Button>()->press();
+    tap(list[1]->gameObject(), "");
     EXPECT_EQ(player->GetBuilding(kPress)->product_dict_id, 2);
     EXPECT_EQ(metrics().GetRowData<MetricsTypes::buildings>(player->GetBuilding(kPress)->id)->product_dict_id,
               2);
@@ -346,7 +348,7 @@ TEST_F(StationWindows, ThePaintShopOffersEveryColour) {
     auto* red = w->carTypeSlider->child(0)->getComponent<CarSliderItem>();
     EXPECT_EQ(spriteOf(red->carImage), "Car_Body/Red");
     EXPECT_FALSE(shown(red->lockImage));
-    EXPECT_NE(red->gameObject().getComponent<engine::Button>(), nullptr);
+    EXPECT_NE(red->gameObject().getComponent<ButtonAdvanced>(), nullptr);
 }
 
 // ---------------------------------------------------------------- gates
@@ -385,7 +387,7 @@ TEST_F(StationWindows, BuyingAGateStoresOneRowOrOpensTheNoMoneyPopup) {
     popups->ShowGateUpgrade(2, 1);
     auto* popup = lastWindow(popups->layoutCenter);
     tap(popup->gameObject(), "ButtonMoney");
-    tap(popup->gameObject(), "ButtonMoney"); // in its closing second
+    tapAgainWhileClosing(popup->gameObject(), "ButtonMoney");
     EXPECT_EQ(storedMoney(), 500);
     EXPECT_EQ(
         metrics().FindAll<MetricsTypes::entrance_gates>([](const auto& g) { return g.gate_id == 2; }).size(),
@@ -495,7 +497,7 @@ TEST_F(StationWindows, OpeningAZoneChecksItAndPaysOnce) {
     popups->ShowZoneUnlock(1);
     auto* popup = lastWindow(popups->layoutCenter);
     tap(popup->gameObject(), "ButtonMoney");
-    tap(popup->gameObject(), "ButtonMoney");
+    tapAgainWhileClosing(popup->gameObject(), "ButtonMoney");
     EXPECT_EQ(storedMoney(), 500);
     EXPECT_TRUE(player->GetZoneOpen(1));
     EXPECT_EQ(metrics().GetTableData<MetricsTypes::opened_zones>().size(), 1u);
@@ -557,7 +559,7 @@ TEST_F(StationWindows, TheRepairCostsAHundredPerStationOfTheKindAndResetsTheRunC
     repair = dynamic_cast<WorkshopDamaged*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(repair, nullptr);
     tap(repair->gameObject(), "RepairButton");
-    tap(repair->gameObject(), "RepairButton");
+    tapAgainWhileClosing(repair->gameObject(), "RepairButton");
     EXPECT_EQ(storedMoney(), 0);
     EXPECT_EQ(metrics().GetRowData<MetricsTypes::buildings>(row->id)->produced, 0);
     EXPECT_EQ(countContaining(log, "questEvent typeValue = 8"), 1) << "one repair reported";
@@ -679,8 +681,9 @@ TEST_F(StationWindows, TheWrongPartPopupShowsTheInputsAndWhatArrived) {
     EXPECT_EQ(spriteOf(popup->correctPart2), "WorkShops/Upgrade/Stage_6");
     EXPECT_EQ(spriteOf(popup->correctPart1), "WorkShops/Upgrade/Engine1");
     EXPECT_EQ(spriteOf(popup->wrongPart), "WorkShops/Upgrade/WrongEnginePos");
+    engine::Ref<engine::GameObject> arrived = &item.gameObject();
     tap(popup->gameObject(), "RemovePartButton");
-    EXPECT_TRUE(item.gameObject().pendingDestroy());
+    EXPECT_FALSE(arrived) << "the part is gone";
     EXPECT_TRUE(popup->isClosing());
 }
 
@@ -810,6 +813,7 @@ TEST_F(StationWindowsWithVideos, AGateLevelForAVideoAndNoneForAWindowThatIsGone)
     EXPECT_EQ(player->GetGate(1)->level, 2);
     EXPECT_EQ(label(slotOf(w, 0)->progressValue), "2 / 10");
 
+    run(1.0);
     tap(w->gameObject(), "Slot/Buttons/AdsButton");
     w->HideGateUpgrade();
     run(1.1);
