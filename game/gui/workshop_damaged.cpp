@@ -282,7 +282,7 @@ engine::Ref<GameObject> partPicture(GameObject& parent, const std::string& name,
 void buildWrongPart(GameObject& root) {
     auto& popup = root.addComponent<WorkshopDamaged>();
     engine::Ref<WorkshopDamaged> self = &popup;
-    card(root, popup, "wrong_part_title", "wrong_part_text", 1500);
+    card(root, popup, "wrong_part_title", "wrong_part_text", 1560);
     // Expected parts: one alone, two side by side or three in a row; the groups switch as a whole.
     ws::localizedLabel(root, "ExpectedLabel", "wrong_part_expected", 46, TextAnchor::MiddleLeft)
         .anchors({0, 1}, {1, 1})

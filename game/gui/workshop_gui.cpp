@@ -575,6 +575,7 @@ void drawProductItems(WorkshopGUI& window, const std::vector<Product>& products,
     const int completed = lockable ? ConstructionItem::CompletedMainQuests() : 0;
     for (const Product& product : products) {
         GameObject& object = window.world().instantiate(window.carPrefab, slider);
+        object.setName("Product" + std::to_string(product.id));
         object.transform().localPosition = {0.0f, 0.0f, 0.0f};
         object.transform().localScale = {1.0f, 1.0f, 1.0f};
         auto* item = object.getComponent<CarSliderItem>();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "../services/fake_ad_networks.hpp"
 #include "gui_fixture.hpp"
 
+#include "engine/platform/platform_kind.hpp"
 #include "game/core/l10n_types.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/gui/gate_popup.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
+#include "game/services/ads_agent.hpp"
 
 #include <filesystem>
 #include <string>
@@ -21,10 +24,13 @@ class StationWindowsFixture : public GuiFixture {
 protected:
     static constexpr int kPress = 12; // the UID of the body press the tests tap
 
+    // The language of the texts, English unless a test says otherwise before SetUp.
+    Language textLanguage = Language::English;
+
     void onGlobalBuilt() override {
         auto& l10n = globalObject->addComponent<LocalizationManager>();
         l10n.useDefaultLanguage = true;
-        l10n.defaultLanguage = Language::English;
+        l10n.defaultLanguage = textLanguage;
         DataManagerSettings s = LocalizationManager::databaseSettings();
         s.filePath = std::filesystem::path(CF_DATA_OUT) / "l10n.bytes";
         l10n.openDatabase(s);
@@ -118,6 +124,31 @@ protected:
         addZone(3, 2, 100, 9);
     }
 
+    void TearDown() override {
+        engine::setPlatformKindOverride("");
+        GuiFixture::TearDown();
+    }
+
+    // The ad service as on a phone, with a rewarded video ready to show.
+    void enableVideos() {
+        engine::setPlatformKindOverride("android");
+        ads = &globalObject->addComponent<AdsAgent>();
+        global->AdsAgent = ads;
+        ads->androidAppKey = "key";
+        ads->androidRewardedAdUnitId = "rewarded";
+        auto network = std::make_unique<FakePrimaryNetwork>();
+        FakePrimaryNetwork* primary = network.get();
+        ads->primaryNetwork = std::move(network);
+        world->tick();
+        primary->initNotices.succeeded();
+        video = primary->rewarded;
+        video->ready = true;
+        video->notices.loaded(engine::AdInfo{});
+        ASSERT_TRUE(ads->IsRewardedVideoAvailable());
+    }
+    AdsAgent* ads = nullptr;
+    FakePrimaryAd* video = nullptr;
+
     void addStation(int id, const char* s1, const char* s2, const char* s3, const char* in1, const char* in2,
                     const char* in3) {
         auto w = std::make_shared<DictTypes::Workshops>();
@@ -126,9 +157,16 @@ protected:
         w->slot1 = s1;
         w->slot2 = s2;
         w->slot3 = s3;
-        w->pic1 = "Speed";
-        w->pic2 = "Durability";
-        w->pic3 = "Research";
+        // The pictures of the slots as the game's rows name them.
+        auto picture = [](const char* kind, bool second) -> const char* {
+            const std::string k = kind;
+            return k == "speed"        ? (second ? "Speed2" : "Speed")
+                   : k == "durability" ? "Durability"
+                                       : "Research";
+        };
+        w->pic1 = picture(s1, false);
+        w->pic2 = picture(s2, std::string(s1) == "speed");
+        w->pic3 = picture(s3, false);
         w->overload_num = 5;
         w->incoming_1 = in1;
         w->incoming_2 = in2;
@@ -151,9 +189,9 @@ protected:
         dict().AddRowData(z);
     }
 
-    // The interface, the first gate open, and a body press (UID kPress) with its kind's levels.
-    void startStations(int l1 = 1, int l2 = 1, int l3 = 1) {
-        startUi();
+    // The interface and a body press (UID kPress) with its kind's levels.
+    void startStations(int l1 = 1, int l2 = 1, int l3 = 1, glm::vec2 screen = {1080, 1920}) {
+        startUi(0, screen);
         setLevels(1, l1, l2, l3);
         addBuilding(kPress, 1);
         setMoney(5000);

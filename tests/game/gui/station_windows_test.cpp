@@ -1,11 +1,7 @@
 // The workshop window, the gate window, the gate and zone popups and the breakdown popups.
 #include "station_windows_fixture.hpp"
 
-#include "../services/fake_ad_networks.hpp"
-
-#include "engine/platform/platform_kind.hpp"
 #include "game/factory/belt_item.hpp"
-#include "game/services/ads_agent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -748,35 +744,14 @@ TEST_F(StationWindows, AClosingWindowPaysNothing) {
 
 // ---------------------------------------------------------------- rewarded videos
 
-// The ad service as on a phone, with a rewarded video ready to show.
 class StationWindowsWithVideos : public StationWindowsFixture {
 protected:
-    void TearDown() override {
-        engine::setPlatformKindOverride("");
-        StationWindowsFixture::TearDown();
-    }
     void startWithVideos() {
-        engine::setPlatformKindOverride("android");
         startStations();
         player->InsertGateOpen(1);
-        ads = &globalObject->addComponent<AdsAgent>();
-        global->AdsAgent = ads;
-        ads->androidAppKey = "key";
-        ads->androidRewardedAdUnitId = "rewarded";
-        auto network = std::make_unique<FakePrimaryNetwork>();
-        FakePrimaryNetwork* primary = network.get();
-        ads->primaryNetwork = std::move(network);
-        world->tick();
-        primary->initNotices.succeeded();
-        video = primary->rewarded;
-        video->ready = true;
-        video->notices.loaded(engine::AdInfo{});
-        ASSERT_TRUE(ads->IsRewardedVideoAvailable());
+        ASSERT_NO_FATAL_FAILURE(enableVideos());
     }
     void outcome(AdsAgent::AdsStatus status) { ads->OnAdsEvent.invoke(status); }
-
-    AdsAgent* ads = nullptr;
-    FakePrimaryAd* video = nullptr;
 };
 
 TEST_F(StationWindowsWithVideos, AFinishedVideoGrantsOneLevelAndOnlyTheFirstOutcomeCounts) {
