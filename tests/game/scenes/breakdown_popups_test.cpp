@@ -4,7 +4,6 @@
 #include "tests/game/scenes/game_start_fixture.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/ui/events.hpp"
 #include "engine/ui/graphics.hpp"
 #include "game/core/game_events.hpp"
 #include "game/factory/belt_item.hpp"
@@ -41,22 +40,6 @@ protected:
     WorkshopDamaged* popup() {
         engine::GameObject* c = centre();
         return c->childCount() ? c->child(c->childCount() - 1)->getComponent<WorkshopDamaged>() : nullptr;
-    }
-    // A tap on a placed building, as the floor takes it.
-    void tapBuilding(BeltHandler& b) {
-        floor().HandleTap(b.gameObject());
-        run(1.0); // the popup's opening
-    }
-    // A tap on a button of the interface by its path, and its action 0.2 s later.
-    void tapUi(const std::string& path) {
-        engine::GameObject* b = world->find("FactoryUI")->findChild(path.substr(path.find('/') + 1));
-        ASSERT_NE(b, nullptr) << path;
-        engine::PointerEventData e;
-        engine::uiExecute<engine::IPointerDownHandler>(
-            b, [&](engine::IPointerDownHandler& h) { h.onPointerDown(e); });
-        engine::uiExecute<engine::IPointerUpHandler>(b,
-                                                     [&](engine::IPointerUpHandler& h) { h.onPointerUp(e); });
-        run(0.3);
     }
     static std::string spriteOf(const engine::Ref<engine::GameObject>& o) {
         return o->getComponent<engine::UiImage>()->sprite;
