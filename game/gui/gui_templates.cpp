@@ -13,9 +13,12 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/challenge_windows.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/gate_popup.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/workshop_damaged.hpp"
+#include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
 
 namespace ui = engine::ui;
@@ -353,6 +356,10 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerWorkshopWindowTemplates(world, names.workshopPrefab.name, names.gatesPrefab.name);
+    registerGatePopupTemplates(world, names.gatesOpenPrefab.name, names.zoneExpandPrefab.name);
+    registerWorkshopDamagedTemplates(world, names.workshopDamagedPrefab.name,
+                                     names.workshopOverloadedPrefab.name, names.workshopWrongPartPrefab.name);
     registerBonusWindowTemplates(world, {names.storePrefab.name, names.storePrefabIpad.name,
                                          names.noMoneyPrefab.name, names.noKeysPrefab.name,
                                          kWelcomeBackTemplate, names.managerPrefab.name});

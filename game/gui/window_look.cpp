@@ -32,24 +32,16 @@ ui::El label(GameObject& parent, const std::string& name, const std::string& val
     return t;
 }
 
-ui::El picture(GameObject& parent, const std::string& name, const std::string& sprite, float size) {
-    ui::El p = ui::image(parent, name, sprite);
-    p.size(size, size).preserveAspect().raycast(false);
-    return p;
-}
-
 ui::El captionButton(GameObject& parent, const std::string& name, const std::string& caption,
                      engine::Rgba colour, std::function<void()> action) {
-    ui::El b = actionButton(parent, name, "", std::move(action));
-    b.color(colour);
+    ui::El b = window_style::actionButton(parent, name, colour, std::move(action));
     label(b, "Label", caption, 52).stretch(16, 8, 16, 8).autoSize(26, 52);
     return b;
 }
 
 ui::El videoButton(GameObject& parent, const std::string& name, const std::string& caption,
                    std::function<void()> action) {
-    ui::El b = actionButton(parent, name, "", std::move(action));
-    b.color(kVideo);
+    ui::El b = window_style::actionButton(parent, name, kVideo, std::move(action));
     picture(b, "Icon", "Ui/Icons/Video", 96).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(16, 0);
     label(b, "Label", caption, 50).stretch(124, 8, 16, 8).autoSize(26, 50);
     return b;

@@ -2,6 +2,7 @@
 #include "gui_fixture.hpp"
 
 #include "game/core/game_events.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/quests_window.hpp"
 #include "game/gui/workshop_gui.hpp"
@@ -93,10 +94,8 @@ TEST_F(GameEventsTest, AStationsWearRaisesTheHudsAlertAndTheFloorSetsItsMode) {
 TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
     startUi();
     EXPECT_TRUE(GameEvents::popupManagerRuns());
-    GameEvents::popupRequested.invoke(popup_request::ZoneUnlock{4});
-    auto* zone = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
-    ASSERT_NE(zone, nullptr);
-    EXPECT_EQ(zone->windowName, "ZoneExpand");
+    GameEvents::popupRequested.invoke(popup_request::NoMoney{});
+    EXPECT_NE(dynamic_cast<NoMoneyPopup*>(lastWindow(popups->layoutCenter)), nullptr);
     GameEvents::newspaperRequested.invoke(NewspaperRequest{19, 0, "", "", 0});
     auto* paper = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(paper, nullptr);
