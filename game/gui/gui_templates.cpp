@@ -15,6 +15,7 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/quests_window.hpp"
 #include "game/player/player_data.hpp"
 
 namespace ui = engine::ui;
@@ -348,6 +349,7 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerQuestWindowTemplates(world, names.questsPrefab.name, names.newQuestsPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

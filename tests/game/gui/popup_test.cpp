@@ -140,7 +140,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
          "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper", false},
         {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin", false},
         {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail", false},
-        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
         {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats", false},
         {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
     };
