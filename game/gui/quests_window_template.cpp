@@ -366,7 +366,10 @@ void buildQuestsGrid(GameObject& root) {
     grid.get<engine::GridLayoutGroup>().constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
     grid.get<engine::GridLayoutGroup>().constraintCount = 1;
     window.ScrollContent = &grid.object();
+    // The grid places its cell on its vertical pass only: the cell starts at its width so that the
+    // columns' stacks are laid out across it on the horizontal pass.
     ui::El columns = ui::panel(grid, "Columns");
+    columns.size(1440, QuestsWindow::gridCellHeight(0));
 
     const char* headers[3] = {"quest_line_body", "quest_line_suspension", "quest_line_engine"};
     engine::Ref<GameObject>* slots[3] = {&window.questColumn1, &window.questColumn2, &window.questColumn3};
