@@ -441,7 +441,7 @@ TEST_F(ProgramTest, AFreshPlayerCompletesTheFirstMainQuestAndCollectsItsRewardIn
     ASSERT_FALSE(open.is_null());
     EXPECT_FALSE(open["placeholder"]);
     for (const char* text : {"Quests", "Main quest", "Quest 1", "Build 1 × “Body press”", "100", "0 / 1",
-                             "Extra quest", "Collect 1 piles of scrap", "Produce 20 × Welded hatchback body"})
+                             "Extra quest", "Collect scrap piles: 1", "Produce 20 × Welded hatchback body"})
         EXPECT_TRUE(has(open["texts"], text)) << text << " in " << open["texts"].dump();
     EXPECT_EQ(open["buttons"], nlohmann::json::array({"CloseButton"}));
 

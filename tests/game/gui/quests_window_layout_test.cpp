@@ -76,10 +76,12 @@ protected:
         engine::drawUi(*renderer, *world);
         renderer->endFrame();
         if (std::getenv("CF_QUEST_SHOTS"))
-            renderer->savePng(fs::path(CF_DATA_OUT).parent_path() /
-                              (shot + "_" + std::to_string(screen().x) + "_" + languageName(language()) + ".png"));
+            renderer->savePng(
+                fs::path(CF_DATA_OUT).parent_path() /
+                (shot + "_" + std::to_string(screen().x) + "_" + languageName(language()) + ".png"));
 
-        const engine::ScreenRect screenRect{0, 0, static_cast<float>(screen().x), static_cast<float>(screen().y)};
+        const engine::ScreenRect screenRect{0, 0, static_cast<float>(screen().x),
+                                            static_cast<float>(screen().y)};
         std::vector<std::pair<engine::GameObject*, engine::ScreenRect>> buttons;
         for (engine::GameObject* o : window.descendants()) {
             if (!o->activeInHierarchy()) continue;
@@ -91,8 +93,8 @@ protected:
                 EXPECT_TRUE(text->layout().fits) << "\"" << text->shownText() << "\" is cut";
                 EXPECT_TRUE(inside(r, screenRect)) << "off the screen";
             }
-            if (auto* g = o->getComponent<engine::Graphic>(); g && g->raycastTarget && r.w > 0 &&
-                                                                o->getComponent<ButtonAdvanced>())
+            if (auto* g = o->getComponent<engine::Graphic>();
+                g && g->raycastTarget && r.w > 0 && o->getComponent<ButtonAdvanced>())
                 buttons.emplace_back(o, r);
         }
         for (size_t a = 0; a < buttons.size(); ++a)

@@ -132,7 +132,7 @@ TEST_F(QuestWindowsTest, TheThreeCardsShowTheirQuestsAndCollectingMovesTheMainCa
     EXPECT_FALSE(shown(main->blockGetRewardMoney));
     EXPECT_FALSE(shown(main->helperHand));
     EXPECT_EQ(label(card(w, 2)->questTitle), "Quest 1");
-    EXPECT_EQ(label(card(w, 2)->questDescription), "Collect 1 piles of scrap");
+    EXPECT_EQ(label(card(w, 2)->questDescription), "Collect scrap piles: 1");
     EXPECT_FALSE(imageShown(card(w, 2)->questImageExtra)) << "scrap quests have no extra icon";
     EXPECT_EQ(label(card(w, 3)->questDescription), "Win challenge 4");
     EXPECT_FALSE(shown(w->completedBlock));
