@@ -5,7 +5,6 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphics.hpp"
 #include "engine/ui/layout.hpp"
-#include "engine/ui/window_animator.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
@@ -15,6 +14,7 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/quest_card.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 
@@ -60,13 +60,6 @@ float camFollowFactor() {
     if (G::O)
         if (Variables* v = G::O->Variables.get()) return v->CamFollowFactor;
     return 15.0f;
-}
-
-void playState(engine::GameObject& window, std::string_view state) {
-    auto* anim = window.getComponent<engine::WindowAnimator>();
-    if (!anim) anim = &window.addComponent<engine::WindowAnimator>();
-    anim->play(state);
-    engine::logInfo("PLAY: {}", state);
 }
 
 bool videoAvailable() {
@@ -385,7 +378,7 @@ void QuestsWindow::ShowPopup(bool isDirectCall) {
     const int completed[3] = {lastCompletedQuest1, lastCompletedQuest2, lastCompletedQuest3};
     const int next = QuestPlace >= 1 && QuestPlace <= 3 ? completed[QuestPlace - 1] + 1 : 0;
 
-    if (showCount == 1) playState(gameObject(), "WorkshopShow");
+    if (showCount == 1) window_style::playState(gameObject(), "WorkshopShow");
 
     bool exists = false;
     const auto quest = dictionaryDb().GetRowData<DictTypes::Quest>(QuestID, exists);
@@ -442,7 +435,7 @@ void QuestsWindow::HidePopup() {
         if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = camFollowFactor();
         if (popup) popup->SetClickLock(false);
     }
-    playState(gameObject(), "WorkshopHide");
+    window_style::playState(gameObject(), "WorkshopHide");
     PopupGUI::CloseWindow(gameObject(), ShowInterstitialOnClose(), 1.0f);
 }
 

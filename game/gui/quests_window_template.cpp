@@ -2,10 +2,9 @@
 // with its rows of cells, and the detail popup of a legacy quest.
 #include "engine/ui/builder.hpp"
 #include "engine/ui/controls.hpp"
-#include "game/core/simple_localization.hpp"
-#include "game/core/ui_text_target.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/window_style.hpp"
 
 #include <functional>
 #include <tuple>
@@ -17,15 +16,19 @@ using engine::TextAnchor;
 
 namespace {
 
-constexpr Rgba kPanel{24, 30, 44, 255};
-constexpr Rgba kCard{44, 54, 76, 255};
-constexpr Rgba kFrame{16, 20, 30, 255};
-constexpr Rgba kButton{52, 110, 190, 255};
-constexpr Rgba kCollect{46, 157, 90, 255};
-constexpr Rgba kVideo{138, 79, 176, 255};
+using window_style::closeButton;
+using window_style::kBarBack;
+using window_style::kBarFill;
+using window_style::kButton;
+using window_style::kBuy;
+using window_style::kDim;
+using window_style::kPanel;
+using window_style::kRow;
+using window_style::kVideo;
+using window_style::label;
+using window_style::localizedLabel;
+
 constexpr Rgba kCancel{120, 64, 64, 255};
-constexpr Rgba kFill{70, 190, 90, 255};
-constexpr Rgba kDim{151, 166, 179, 255};
 constexpr Rgba kGold{255, 221, 138, 255};
 constexpr Rgba kLink{92, 104, 128, 255};
 
@@ -33,33 +36,9 @@ constexpr Rgba kLink{92, 104, 128, 255};
 constexpr float kRowHeight = 342.4f;
 constexpr float kCellHeight = kRowHeight / 3.0f;
 
-class LabelText : public UITextTarget {
-public:
-    void setText(std::string value) override {
-        if (auto* t = gameObject().getComponent<engine::Text>()) t->setText(std::move(value));
-    }
-};
-
-ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
-             TextAnchor align = TextAnchor::MiddleCenter) {
-    ui::El t = ui::text(parent, name, value, size);
-    t.align(align).wrap(false).raycast(false);
-    t.object().addComponent<LabelText>();
-    return t;
-}
-
-// A label that shows the Generic text of key once the window starts.
-ui::El localizedLabel(GameObject& parent, const std::string& name, const std::string& key, float size,
-                      TextAnchor align = TextAnchor::MiddleCenter) {
-    ui::El t = label(parent, name, "", size, align);
-    t.object().addComponent<SimpleLocalization>().GenericKey = key;
-    return t;
-}
-
+// A picture that lets taps through; the caller sizes or stretches it.
 ui::El picture(GameObject& parent, const std::string& name, const std::string& sprite) {
-    ui::El i = ui::image(parent, name, sprite);
-    i.preserveAspect().raycast(false);
-    return i;
+    return window_style::picture(parent, name, sprite, 100);
 }
 
 engine::UiImage* imageOf(const ui::El& e) {
@@ -69,20 +48,13 @@ engine::UiImage* imageOf(const ui::El& e) {
 // A coloured button with a caption (and an icon before it when named).
 ui::El captionButton(GameObject& parent, const std::string& name, Rgba colour, const std::string& key,
                      std::function<void()> fn, const std::string& iconSprite = "") {
-    ui::El b = actionButton(parent, name, "", std::move(fn));
-    b.color(colour);
+    ui::El b = window_style::actionButton(parent, name, colour, std::move(fn));
     float left = 16;
     if (!iconSprite.empty()) {
         picture(b, "Icon", iconSprite).anchor({0, 0.5f}).pivot({0, 0.5f}).size(96, 96).pos(20, 0);
         left = 124;
     }
     localizedLabel(b, "Label", key, 56).bold().stretch(left, 8, 16, 8).autoSize(30, 56);
-    return b;
-}
-
-ui::El closeButton(GameObject& parent, std::function<void()> fn) {
-    ui::El b = actionButton(parent, "CloseButton", "Ui/Icons/Close", std::move(fn));
-    b.size(120, 120).preserveAspect();
     return b;
 }
 
@@ -93,12 +65,8 @@ struct Bar {
     GameObject* text;
 };
 Bar progressBar(GameObject& parent, float textSize) {
-    ui::El bar = ui::image(parent, "ProgressBlock", "", kFrame);
-    bar.raycast(false);
-    ui::El fill = ui::image(bar, "Fill", "", kFill);
-    fill.stretch(6, 6, 6, 6)
-        .filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft)
-        .raycast(false);
+    ui::El fill = window_style::progressBar(parent, "ProgressBlock");
+    ui::El bar(*fill.object().parent());
     ui::El text = label(bar, "Value", "", textSize);
     text.stretch(12, 0, 12, 0).autoSize(24, textSize);
     return {bar, imageOf(fill), &text.object()};
@@ -119,7 +87,7 @@ void rewardDisplays(GameObject& slot, QuestsWindow& w, float height) {
                            engine::Ref<GameObject>& text, engine::Ref<engine::UiImage>& image) {
         ui::El b = ui::panel(slot, name);
         b.stretch().active(false);
-        ui::El frame = ui::image(b, "Frame", "", kFrame);
+        ui::El frame = ui::image(b, "Frame", "", kBarBack);
         frame.anchor({0, 0.5f}).pivot({0, 0.5f}).size(height, height).pos(0, 0).raycast(false);
         ui::El img = picture(frame, "Image", "");
         img.stretch(8, 8, 8, 8);
@@ -141,7 +109,7 @@ void rewardBlocks(GameObject& slot, QuestsWindow& w) {
     };
     ui::El money = ui::panel(slot, "BlockGetRewardMoney");
     money.stretch().active(false);
-    captionButton(money, "CollectButton", kCollect, "collect", collect)
+    captionButton(money, "CollectButton", kBuy, "collect", collect)
         .anchors({0, 0}, {0.58f, 1})
         .insets(0, 0, 12, 0);
     ui::El video = captionButton(
@@ -156,7 +124,7 @@ void rewardBlocks(GameObject& slot, QuestsWindow& w) {
 
     ui::El other = ui::panel(slot, "BlockGetReward");
     other.stretch().active(false);
-    captionButton(other, "CollectButton", kCollect, "collect", collect)
+    captionButton(other, "CollectButton", kBuy, "collect", collect)
         .anchors({0, 0}, {0.58f, 1})
         .insets(0, 0, 12, 0);
     w.blockGetReward = &other.object();
@@ -166,7 +134,7 @@ void rewardBlocks(GameObject& slot, QuestsWindow& w) {
 
 void buildCard(GameObject& parent, NewQuestsWindow& window, engine::Ref<QuestsWindow>& slot,
                const std::string& name, bool main) {
-    ui::El card = ui::image(parent, name, "", kCard);
+    ui::El card = ui::image(parent, name, "", kRow);
     card.preferred(-1, 720);
     auto& q = card.object().addComponent<QuestsWindow>();
     q.isNewQuest = true;
@@ -196,7 +164,7 @@ void buildCard(GameObject& parent, NewQuestsWindow& window, engine::Ref<QuestsWi
         q.questNumberNew = &n.object();
     }
 
-    ui::El frame = ui::image(content, "PictureFrame", "", kFrame);
+    ui::El frame = ui::image(content, "PictureFrame", "", kBarBack);
     frame.anchor({0, 1}).pivot({0, 1}).size(300, 300).pos(30, -170).raycast(false);
     ui::El image = picture(frame, "Picture", "Ui/Icons/Quests");
     image.stretch(20, 20, 20, 20);
@@ -233,7 +201,7 @@ void buildCard(GameObject& parent, NewQuestsWindow& window, engine::Ref<QuestsWi
     q.helperHand = &hand.object();
 
     if (main) {
-        ui::El done = ui::image(card, "CompletedBlock", "", kCard);
+        ui::El done = ui::image(card, "CompletedBlock", "", kRow);
         done.stretch().active(false);
         picture(done, "Check", "Ui/Icons/Quests")
             .anchor({0.5f, 1})
@@ -412,7 +380,7 @@ void buildQuestDetail(GameObject& root) {
     title.bold().anchors({0, 1}, {1, 1}).pivot({0, 1}).size(-220, 140).pos(40, -10).autoSize(34, 64);
     q.questTitle = &title.object();
 
-    ui::El frame = ui::image(content, "PictureFrame", "", kFrame);
+    ui::El frame = ui::image(content, "PictureFrame", "", kBarBack);
     frame.anchor({0, 1}).pivot({0, 1}).size(360, 360).pos(40, -180).raycast(false);
     ui::El image = picture(frame, "Picture", "Ui/Icons/Quests");
     image.stretch(24, 24, 24, 24);
