@@ -17,6 +17,7 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/quests_window.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
@@ -365,6 +366,7 @@ void registerGuiTemplates(engine::World& world) {
                                          kWelcomeBackTemplate, names.managerPrefab.name});
     registerChallengeWindowTemplates(world, names.challengesPrefab.name,
                                      names.showChallengeInfoPopupPrefab.name);
+    registerQuestWindowTemplates(world, names.questsPrefab.name, names.newQuestsPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

@@ -291,9 +291,7 @@ void PopupGUI::ShowQuestsWindow() {
     if (w) w->RenderQuestsBlock();
     const float height = rectHeight(p->gameObject());
     engine::logInfo("RECT HEIGHT: {}", height);
-    if (height > 4000.0f)
-        for (auto* s : p->gameObject().getComponentsInChildren<engine::ScrollRect>(true))
-            s->vertical = s->horizontal = false;
+    if (height > 4000.0f && w) w->LockScroll();
 }
 
 void PopupGUI::ShowSettings() {

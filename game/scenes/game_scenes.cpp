@@ -18,6 +18,7 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/gui_templates.hpp"
 #include "game/gui/main_gui.hpp"
+#include "game/gui/quests_window.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/services/ads_agent.hpp"
@@ -134,6 +135,7 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     FactoryManager::showRewardedVideo = showRewardedVideoForTheFloor;
     auto& player = go.addComponent<PlayerData>();
     player.idlePopup = engine::TemplateRef{kWelcomeBackTemplate};
+    player.questPopup = engine::TemplateRef{kQuestDetailTemplate};
     auto& kronos = go.addComponent<Kronos>();
     auto& notifications = go.addComponent<GlobalNotifications>();
 

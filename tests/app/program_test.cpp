@@ -397,6 +397,119 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     EXPECT_GT(count(afterRepair, kIncome), 0);
 }
 
+TEST_F(ProgramTest, AFreshPlayerCompletesTheFirstMainQuestAndCollectsItsRewardInTheQuestsWindow) {
+    const std::string window = "FactoryUI/Popups/LayoutCenter/NewQuests";
+    const std::string collect = "Scroll/Content/MainQuest/Content/Actions/BlockGetRewardMoney/CollectButton";
+    const std::string collectWorkshop =
+        "Scroll/Content/MainQuest/Content/Actions/BlockGetReward/CollectButton";
+    const std::string quests = "tap-ui FactoryUI/HUD/RightButtons/QuestsButton\nwait 1\n";
+    // The player looks at the quests, builds the body press on the tile the tutorial marks, lets it
+    // run and comes back for the reward; then watches quest 2 fill up with the window open.
+    write("first.txt",
+          "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+          "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
+              quests + "dump " + path("open.json") + "\ntap-ui " + window +
+              "/CloseButton\nwait 1.5\n"
+              "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+              "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
+              "tap 90 682\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 10\n" +
+              quests + "dump " + path("reward.json") + "\ntap-ui " + window + "/" + collect +
+              "\nwait 0.3\ndump " + path("collected.json") + "\nwait 40\ndump " + path("live.json") +
+              "\ntap-ui " + window + "/" + collectWorkshop + "\nwait 0.3\ndump " + path("second.json") +
+              "\n");
+    write("again.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
+                           quests + "dump " + path("again.json") + "\n");
+    auto windowIn = [&](const std::string& file) {
+        const auto dumped = state(file);
+        for (const auto& w : dumped["ui"]["windows"])
+            if (w["path"] == window) return w;
+        return nlohmann::json();
+    };
+    auto has = [](const nlohmann::json& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    auto count = [](const nlohmann::json& list, const std::string& item) {
+        return std::count(list.begin(), list.end(), item);
+    };
+
+    auto r = runProgram(headless("--script " + path("first.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+
+    // Three cards, each with its title, text and reward; nothing to collect yet.
+    const auto open = windowIn("open.json");
+    ASSERT_FALSE(open.is_null());
+    EXPECT_FALSE(open["placeholder"]);
+    for (const char* text : {"Quests", "Main quest", "Quest 1", "Build 1 × “Body press”", "100", "0 / 1",
+                             "Extra quest", "Collect scrap piles: 1", "Produce 20 × Welded hatchback body"})
+        EXPECT_TRUE(has(open["texts"], text)) << text << " in " << open["texts"].dump();
+    EXPECT_EQ(open["buttons"], nlohmann::json::array({"CloseButton"}));
+
+    // The press is built: the card shows its reward, to collect without a video on this build.
+    const auto reward = windowIn("reward.json");
+    ASSERT_FALSE(reward.is_null());
+    EXPECT_TRUE(has(reward["buttons"], collect)) << reward["buttons"].dump();
+    EXPECT_FALSE(
+        has(reward["buttons"], "Scroll/Content/MainQuest/Content/Actions/BlockGetRewardMoney/VideoButton"));
+    EXPECT_TRUE(has(reward["texts"], "Collect"));
+    EXPECT_EQ(count(open["texts"], "0 / 1"), 2) << "the main quest and the scrap quest";
+    EXPECT_EQ(count(reward["texts"], "0 / 1"), 1) << "the main quest's bar gave way to its reward";
+
+    // Collected: the prize, outside the month's income, and the next quest on the same card. The
+    // quest was done while the window was closed, so its tutorial page was due then, not now.
+    const auto before = state("reward.json")["player"], after = state("collected.json")["player"];
+    const long long income = after["monthProfit"].get<long long>() - before["monthProfit"].get<long long>();
+    ASSERT_GE(income, 0) << "no month ended in between";
+    // A raw part that came in meanwhile cost its coin (one at most in that third of a second).
+    const long long charged =
+        before["money"].get<long long>() + 100 + income - after["money"].get<long long>();
+    EXPECT_GE(charged, 0);
+    EXPECT_LE(charged, 1);
+    EXPECT_EQ(before["quests"][0]["sort_id"], 1);
+    EXPECT_EQ(after["quests"][0]["sort_id"], 2);
+    EXPECT_EQ(after["quests"][0]["progress"], 0);
+    const auto collected = windowIn("collected.json");
+    ASSERT_FALSE(collected.is_null());
+    EXPECT_FALSE(collected["closing"]);
+    EXPECT_TRUE(has(collected["texts"], "Quest 2"));
+    EXPECT_TRUE(has(collected["texts"], "Produce 5 × Hatchback body panels"));
+    EXPECT_TRUE(has(collected["texts"], "0 / 5"));
+    EXPECT_EQ(r.output.find("ShowTutorial: 3"), std::string::npos);
+
+    // Quest 2 fills up on the open card; its workshop prize pays nothing, and tutorial page 4 takes
+    // the window's place.
+    const auto live = windowIn("live.json");
+    ASSERT_FALSE(live.is_null());
+    EXPECT_TRUE(has(live["buttons"], collectWorkshop)) << live["texts"].dump();
+    EXPECT_TRUE(has(live["texts"], "Welding"));
+    const auto second = windowIn("second.json");
+    ASSERT_FALSE(second.is_null());
+    EXPECT_TRUE(second["closing"]);
+    EXPECT_TRUE(has(second["texts"], "Quest 3")) << second["texts"].dump();
+    EXPECT_EQ(state("second.json")["player"]["quests"][0]["sort_id"], 3);
+    EXPECT_NE(r.output.find("ShowTutorial: 4"), std::string::npos);
+    {
+        SQLite::Database db(database());
+        auto variable = [&](const char* name) {
+            return db.execAndGet(std::string("SELECT number FROM Variables WHERE name = '") + name + "'")
+                .getInt();
+        };
+        EXPECT_EQ(variable("new_quests_completed1"), 2);
+        EXPECT_EQ(variable("active_main_quest_id"), 3);
+        EXPECT_EQ(variable("first_quest_reward"), 1);
+        EXPECT_EQ(variable("tutorial_step3"), 1);
+    }
+
+    // A second start on the same folder: the main card goes on with quest 3.
+    r = runProgram(headless("--script " + path("again.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto again = windowIn("again.json");
+    ASSERT_FALSE(again.is_null());
+    EXPECT_TRUE(has(again["texts"], "Quest 3")) << again["texts"].dump();
+    EXPECT_TRUE(has(again["texts"], "Build 1 × “Welding”"));
+    EXPECT_FALSE(has(again["texts"], "Produce 5 × Hatchback body panels"));
+}
+
 TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepairsTheWornPress) {
     constexpr int kIncome = 1, kStageReached = 2, kRepair = 8;
     const std::string bottom = "FactoryUI/Popups/LayoutBottom/";

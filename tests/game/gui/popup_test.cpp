@@ -131,7 +131,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
          "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper"},
         {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin"},
         {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail"},
-        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests"},
         {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats"},
     };
     for (const auto& c : cases) {
