@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
 
 class PopupController;
+class WorkshopGUI;
 
 // The popup manager of a factory scene, published as G::O->popupGUI. Every opener instantiates its
 // window template under one of the three containers; while any popup is open the floor takes no tap.
@@ -41,7 +41,6 @@ public:
     engine::TemplateRef newspaperPrefabChallengeFail{"Popups/NewspaperChallengeFail"};
     engine::TemplateRef newspaperPrefabChallengeWin{"Popups/NewspaperChallengeWin"};
     engine::TemplateRef managerPrefab{"Popups/Manager"};
-    engine::TemplateRef confirmPrefab{"Popups/Confirm"};
 
     engine::Ref<engine::GameObject> layoutCenter;
     engine::Ref<engine::GameObject> layoutTop;
@@ -79,8 +78,6 @@ public:
                        const std::string& value, int companyDictID);
     // Tutorial page stepID (1 to 6, 12, 13; 10 and 14 lead on to 12 and 13), first factory only.
     void ShowTutorial(int stepID);
-    // The small question before something that cannot be undone: yes runs onYes once.
-    void ShowConfirmation(const std::string& question, std::function<void()> onYes);
     void ShowNewCompany();
     void ShowGateUpgrade(int gateID, int gateType);
     void ShowGateUnlock(int gateID);
@@ -123,6 +120,8 @@ private:
     // Instantiates the template under the container (local position 0, scale 1) and returns its
     // window, with popupGUI set; animation type 3 unless told otherwise.
     PopupController* open(const engine::TemplateRef& prefab, engine::GameObject* container);
+    // Instantiates a workshop or gate window under the bottom container, with popupGUI set.
+    WorkshopGUI* openWorkshopWindow(const engine::TemplateRef& prefab);
     // Lower-left (l, b), upper-right (-r, -t) offsets of the window, scale 1.
     static void inset(engine::GameObject& window, float l, float t, float r, float b);
     float ownHeightToWidth() const;

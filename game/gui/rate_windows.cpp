@@ -11,7 +11,7 @@
 #include "game/core/settings.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/popup_look.hpp"
+#include "game/gui/window_look.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/common.hpp>
@@ -186,7 +186,7 @@ void RateWindow::Rate() {
 namespace {
 
 void buildRateGameWindow(GameObject& root) {
-    using namespace popup_look;
+    using namespace window_look;
     auto& c = root.addComponent<RateGameController>();
     engine::Ref<RateGameController> self = &c;
     auto act = [self](auto fn) {
@@ -199,8 +199,10 @@ void buildRateGameWindow(GameObject& root) {
         return &e.object();
     };
 
-    ui::El panel = box(root, 1240, 1600);
-    label(panel, "Title", textOr("rate_title", "Enjoying the game?"), 76)
+    ui::El panel = rootPanel(root, 1240, 1600);
+    label(panel, "Title", text("rate_title"), 76)
+        .bold()
+        .autoSize(38, 76)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-320, 170)
@@ -229,16 +231,14 @@ void buildRateGameWindow(GameObject& root) {
             .preferred(180, 180)
             .preserveAspect()
             .raycast(false);
-    paragraph(question, "Text", textOr("rate_question", "Do you like building cars with us?"), 60,
-              TextAnchor::UpperCenter)
+    paragraph(question, "Text", text("rate_question"), 60, TextAnchor::UpperCenter)
         .anchors({0, 0.5f}, {1, 0.5f})
         .pivot({0.5f, 1})
         .size(0, 260)
         .pos(0, -20);
 
     // What to improve: the heading, the answers and the free text.
-    ui::El improve = paragraph(panel, "Improve", textOr("rate_improve", "What should we make better?"), 60,
-                               TextAnchor::MiddleCenter);
+    ui::El improve = paragraph(panel, "Improve", text("rate_improve"), 60, TextAnchor::MiddleCenter);
     improve.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(-120, 160).pos(0, -200);
     c.improveBlock = hidden(improve);
     ui::El answers = ui::vstack(panel, "Answers", 20);
@@ -250,12 +250,12 @@ void buildRateGameWindow(GameObject& root) {
     const int count = l && l->started() ? l->GetRowsNumber<L10nTypes::RateGameAnswers>() : 4;
     for (int i = 0; i < count; ++i) {
         const int option = i + 1;
-        ui::El row = ui::image(answers, "Answer" + std::to_string(option), "", kInset);
+        ui::El row = ui::image(answers, "Answer" + std::to_string(option), "", kCard);
         row.preferred(-1, 130);
         auto& toggle = row.get<engine::Toggle>();
         toggle.setGroup(&group);
         // An empty box; its mark shows while the answer is chosen.
-        ui::El check = ui::image(row, "Check", "", kQuietButton);
+        ui::El check = ui::image(row, "Check", "", kLocked);
         check.anchor({0, 0.5f}).pivot({0, 0.5f}).size(70, 70).pos(30, 0).raycast(false);
         ui::El mark = ui::image(check, "Mark", "Ui/Icons/Confirm");
         mark.stretch(4, 4, 4, 4).preserveAspect().raycast(false);
@@ -264,12 +264,14 @@ void buildRateGameWindow(GameObject& root) {
             if (RateGameController* w = self.get(); w && on) w->OnOptionClick(option);
         });
         c.togglesList.emplace_back(&toggle);
-        c.togglesText.emplace_back(
-            &label(row, "Label", "", 52, TextAnchor::MiddleLeft).stretch(130, 0, 30, 0).object());
+        c.togglesText.emplace_back(&label(row, "Label", "", 52, TextAnchor::MiddleLeft)
+                                        .stretch(130, 0, 30, 0)
+                                        .autoSize(26, 52)
+                                        .object());
     }
     c.togglesBlock = hidden(answers);
 
-    ui::El input = ui::image(panel, "Input", "", kInset);
+    ui::El input = ui::image(panel, "Input", "", kCard);
     input.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-120, 300).pos(0, 280);
     auto& field = input.get<engine::InputField>();
     field.characterLimit = RateGameController::kMaxFeedbackLength;
@@ -279,39 +281,37 @@ void buildRateGameWindow(GameObject& root) {
     // What the player types is shown as typed, never read as markup.
     typed.get<engine::Text>().richText = false;
     field.textComponent = &typed.get<engine::Text>();
-    ui::El placeholder =
-        paragraph(input, "Placeholder", textOr("rate_placeholder", "Tell us what you think"), 46);
+    ui::El placeholder = paragraph(input, "Placeholder", text("rate_placeholder"), 46);
     placeholder.stretch(30, 20, 30, 20);
-    placeholder.get<engine::Text>().color = kSecondaryText;
+    placeholder.get<engine::Text>().color = kDim;
     field.placeholder = placeholder.object().getComponent<engine::Graphic>();
     c.inputField = &field;
     c.inputBlock = hidden(input);
 
-    ui::El thanks = paragraph(panel, "Thanks", textOr("rate_thanks", "Thank you for your answer!"), 70,
-                              TextAnchor::MiddleCenter);
+    ui::El thanks = paragraph(panel, "Thanks", text("rate_thanks"), 70, TextAnchor::MiddleCenter);
     thanks.stretch(60, 250, 60, 300);
     c.thanksBlock = hidden(thanks);
 
     auto bottom = [&](const std::string& name, const std::string& caption, engine::Rgba colour, float x,
                       float width, std::function<void()> action) {
-        ui::El b = textButton(panel, name, caption, colour, std::move(action));
+        ui::El b = captionButton(panel, name, caption, colour, std::move(action));
         b.anchor({0.5f, 0}).pivot({0.5f, 0}).size(width, 160).pos(x, 80);
         return b;
     };
-    c.noButton = &bottom("NoButton", textOr("no", "No"), kQuietButton, -280, 480,
-                         act([](RateGameController& w) { w.OnNoClick(); }))
-                      .object();
-    c.yesButton = &bottom("YesButton", textOr("yes", "Yes"), kGood, 280, 480,
-                          act([](RateGameController& w) { w.OnYesClick(); }))
-                       .object();
-    c.sendButton = hidden(bottom("SendButton", textOr("send", "Send"), kButton, 0, 700,
+    c.noButton =
+        &bottom("NoButton", text("no"), kLocked, -280, 480, act([](RateGameController& w) { w.OnNoClick(); }))
+             .object();
+    c.yesButton =
+        &bottom("YesButton", text("yes"), kTake, 280, 480, act([](RateGameController& w) { w.OnYesClick(); }))
+             .object();
+    c.sendButton = hidden(bottom("SendButton", text("send"), kButton, 0, 700,
                                  act([](RateGameController& w) { w.OnSendClick(); })));
-    c.okButton = hidden(
-        bottom("OkButton", textOr("ok", "OK"), kGood, 0, 700, act([](RateGameController& w) { w.Hide(); })));
+    c.okButton =
+        hidden(bottom("OkButton", text("ok"), kTake, 0, 700, act([](RateGameController& w) { w.Hide(); })));
 }
 
 void buildRateWindow(GameObject& root) {
-    using namespace popup_look;
+    using namespace window_look;
     auto& w = root.addComponent<RateWindow>();
     engine::Ref<RateWindow> self = &w;
     auto act = [self](auto fn) {
@@ -320,8 +320,10 @@ void buildRateWindow(GameObject& root) {
         };
     };
 
-    ui::El panel = box(root, 1240, 1150);
-    label(panel, "Title", textOr("rate_stars_title", "Rate the game"), 76)
+    ui::El panel = rootPanel(root, 1240, 1150);
+    label(panel, "Title", text("rate_stars_title"), 76)
+        .bold()
+        .autoSize(38, 76)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-320, 170)
@@ -351,7 +353,8 @@ void buildRateWindow(GameObject& root) {
                 .preferred(145, 145)
                 .preserveAspect()
                 .raycast(false);
-        label(position, "Caption", textOr("rate_stars_" + std::to_string(p), std::to_string(p)), 56)
+        label(position, "Caption", text("rate_stars_" + std::to_string(p)), 56)
+            .autoSize(28, 56)
             .anchors({0, 0}, {1, 0})
             .pivot({0.5f, 0})
             .size(0, 100)
@@ -369,8 +372,8 @@ void buildRateWindow(GameObject& root) {
     arrow("LeftArrow", "left", -(RateWindow::kStep / 2 + 80), true);
     arrow("RightArrow", "right", RateWindow::kStep / 2 + 80, false);
 
-    ui::El rate = textButton(panel, "RateButton", textOr("rate_button", "Rate"), kGood,
-                             act([](RateWindow& r) { r.Rate(); }));
+    ui::El rate =
+        captionButton(panel, "RateButton", text("rate_button"), kTake, act([](RateWindow& r) { r.Rate(); }));
     rate.anchor({0.5f, 0}).pivot({0.5f, 0}).size(700, 160).pos(0, 80);
     w.rateButton = &rate.object();
 }

@@ -7,13 +7,14 @@
 #include "game/core/data_manager.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
-#include "game/core/scene_loader.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
-#include "game/gui/popup_look.hpp"
+#include "game/gui/window_look.hpp"
+#include "game/player/factory_switch.hpp"
 #include "game/player/player_data.hpp"
 
 #include <cmath>
@@ -101,25 +102,15 @@ void SettingsWindow::MusicOnOff(bool enabled) {
 }
 
 void SettingsWindow::AskResetUserData() {
-    PopupGUI* popup = popupGUI.get();
-    if (!popup) return;
+    if (isClosing()) return;
     engine::Ref<SettingsWindow> self = this;
-    popup->ShowConfirmation(popup_look::textOr("reset_question",
-                                               "Reset this factory? Its buildings, money "
-                                               "and quests start again from the beginning."),
-                            [self] {
-                                if (SettingsWindow* w = self.get()) w->ResetUserData();
-                            });
+    showResetConfirm(window_look::text("reset_question"), [self] {
+        if (SettingsWindow* w = self.get()) w->ResetUserData();
+    });
 }
 
 void SettingsWindow::ResetUserData() {
-    SceneLoader* loader = G::O ? G::O->SceneLoader.get() : nullptr;
-    if (!loader) return;
-    try {
-        loader->Load("Rebirth");
-    } catch (const std::exception& e) {
-        engine::logError("The progress reset cannot start: {}", e.what());
-    }
+    loadSceneByName(world(), "Rebirth");
 }
 
 std::string SettingsWindow::websiteAddress() {
@@ -160,23 +151,23 @@ namespace {
 void switchRow(GameObject& column, const std::string& name, const std::string& caption,
                engine::Ref<GameObject>& on, engine::Ref<GameObject>& off, std::function<void()> turnOff,
                std::function<void()> turnOn) {
-    using namespace popup_look;
-    ui::El row = ui::image(column, name, "", kInset);
+    using namespace window_look;
+    ui::El row = ui::image(column, name, "", kCard);
     row.preferred(-1, 170).raycast(false);
-    label(row, "Label", caption, 60, TextAnchor::MiddleLeft).stretch(50, 0, 420, 0);
+    label(row, "Label", caption, 60, TextAnchor::MiddleLeft).stretch(50, 0, 420, 0).autoSize(30, 60);
     auto state = [&](const std::string& stateName, const std::string& text, engine::Rgba colour,
                      std::function<void()> action) {
-        ui::El b = textButton(row, stateName, text, colour, std::move(action));
+        ui::El b = captionButton(row, stateName, text, colour, std::move(action));
         b.anchor({1, 0.5f}).pivot({1, 0.5f}).size(320, 130).pos(-25, 0);
         return &b.object();
     };
-    on = state(name + "On", textOr("switch_on", "On"), kGood, std::move(turnOff));
-    off = state(name + "Off", textOr("switch_off", "Off"), kQuietButton, std::move(turnOn));
+    on = state(name + "On", text("switch_on"), kTake, std::move(turnOff));
+    off = state(name + "Off", text("switch_off"), kLocked, std::move(turnOn));
     off->setActive(false);
 }
 
 void buildSettingsWindow(GameObject& root) {
-    using namespace popup_look;
+    using namespace window_look;
     auto& window = root.addComponent<SettingsWindow>();
     engine::Ref<SettingsWindow> self = &window;
     auto act = [self](auto fn) {
@@ -185,8 +176,10 @@ void buildSettingsWindow(GameObject& root) {
         };
     };
 
-    ui::El panel = box(root, 1240, 1560);
-    label(panel, "Title", textOr("settings", "Settings"), 80)
+    ui::El panel = rootPanel(root, 1240, 1560);
+    label(panel, "Title", text("settings"), 80)
+        .bold()
+        .autoSize(40, 80)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-320, 170)
@@ -200,33 +193,32 @@ void buildSettingsWindow(GameObject& root) {
 
     ui::El column = ui::vstack(panel, "Rows", 30);
     column.stretch(60, 230, 60, 170);
-    switchRow(column, "Sound", textOr("sound", "Sound"), window.soundOn, window.soundOff,
+    switchRow(column, "Sound", text("sound"), window.soundOn, window.soundOff,
               act([](SettingsWindow& w) { w.SoundOnOff(false); }),
               act([](SettingsWindow& w) { w.SoundOnOff(true); }));
-    switchRow(column, "Music", textOr("music", "Music"), window.musicOn, window.musicOff,
+    switchRow(column, "Music", text("music"), window.musicOn, window.musicOff,
               act([](SettingsWindow& w) { w.MusicOnOff(false); }),
               act([](SettingsWindow& w) { w.MusicOnOff(true); }));
 
     auto link = [&](const std::string& name, const std::string& caption, std::function<void()> action) {
-        ui::El b = textButton(column, name, caption, kButton, std::move(action));
+        ui::El b = captionButton(column, name, caption, kButton, std::move(action));
         b.preferred(-1, 150);
         return &b.object();
     };
-    window.websiteButton = link("WebsiteButton", textOr("website", "Our web site"),
-                                act([](SettingsWindow& w) { w.GoToWebsite(); }));
-    window.supportButton = link("SupportButton", textOr("support", "Write to support"),
-                                act([](SettingsWindow& w) { w.Support(); }));
-    link("PrivacyButton", textOr("privacy_policy", "Privacy policy"),
-         act([](SettingsWindow& w) { w.PrivacyPolicy(); }));
+    window.websiteButton =
+        link("WebsiteButton", text("website"), act([](SettingsWindow& w) { w.GoToWebsite(); }));
+    window.supportButton =
+        link("SupportButton", text("support"), act([](SettingsWindow& w) { w.Support(); }));
+    link("PrivacyButton", text("privacy_policy"), act([](SettingsWindow& w) { w.PrivacyPolicy(); }));
     ui::El spacer = ui::panel(column, "Spacer");
     spacer.preferred(-1, 40);
-    textButton(column, "ResetButton", textOr("reset_progress", "Reset factory progress"), kWarning,
-               act([](SettingsWindow& w) { w.AskResetUserData(); }))
+    captionButton(column, "ResetButton", text("settings_reset_progress"), kDanger,
+                  act([](SettingsWindow& w) { w.AskResetUserData(); }))
         .preferred(-1, 150);
 
-    ui::El version = label(panel, "VersionInfo", "", 40);
+    ui::El version = label(panel, "VersionInfo", "", 40, TextAnchor::MiddleCenter, kDim);
+    version.autoSize(20, 40);
     version.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-120, 90).pos(0, 50);
-    version.get<engine::Text>().color = kSecondaryText;
     window.versionInfo = &version.object();
 }
 

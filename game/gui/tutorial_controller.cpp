@@ -11,7 +11,7 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/encyclopedia_window.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/popup_look.hpp"
+#include "game/gui/window_look.hpp"
 #include "game/player/player_data.hpp"
 
 #include <cmath>
@@ -114,7 +114,7 @@ void TutorialController::CloseAction() {
 namespace {
 
 void buildTutorialWindow(GameObject& root) {
-    using namespace popup_look;
+    using namespace window_look;
     auto& tutorial = root.addComponent<TutorialController>();
     tutorial.encyclopediaPrefab = engine::TemplateRef{kEncyclopediaTemplate};
     engine::Ref<TutorialController> self = &tutorial;
@@ -125,19 +125,21 @@ void buildTutorialWindow(GameObject& root) {
     };
 
     constexpr float kWidth = 1360, kHeight = 2160, kMargin = 70, kBottomMargin = 60, kCloseHeight = 170;
-    ui::El panel = box(root, kWidth, kHeight);
+    ui::El panel = rootPanel(root, kWidth, kHeight);
     ui::El view = ui::vstack(panel, "Page", 34);
     view.stretch().padding({kMargin, kMargin, 60, kBottomMargin});
     tutorial.tutorialView = &view.object();
 
     ui::El stepRow = ui::panel(view, "StepRow");
     stepRow.preferred(-1, 110);
-    tutorial.stepText =
-        &label(stepRow, "StepText", "", 64, TextAnchor::MiddleLeft).stretch(0, 0, 150, 0).object();
+    tutorial.stepText = &label(stepRow, "StepText", "", 64, TextAnchor::MiddleLeft)
+                             .stretch(0, 0, 150, 0)
+                             .autoSize(32, 64)
+                             .object();
     ui::El skip = actionButton(stepRow, "SkipButton", "Ui/Icons/Close", act(&TutorialController::SkipAction));
     skip.anchor({1, 0.5f}).pivot({1, 0.5f}).size(110, 110).pos(0, 0).preserveAspect();
 
-    ui::El pages = ui::image(view, "Pictures", "", kInset);
+    ui::El pages = ui::image(view, "Pictures", "", kCard);
     pages.preferred(-1, 610).raycast(false);
     tutorial.tutorialSteps.resize(kLastPage + 1);
     for (int page : kPages) {
@@ -147,17 +149,17 @@ void buildTutorialWindow(GameObject& root) {
         tutorial.tutorialSteps[static_cast<std::size_t>(page)] = &picture.object();
     }
 
-    ui::El text = paragraph(view, "HelpText", "", 60);
-    text.flexible(-1, 1);
-    tutorial.tutorialText = &text.object();
+    ui::El help = paragraph(view, "HelpText", "", 60);
+    help.flexible(-1, 1);
+    tutorial.tutorialText = &help.object();
 
     ui::El hint = paragraph(view, "EncyclopediaHint", "", 46, TextAnchor::MiddleLeft);
-    hint.get<engine::Text>().color = kSecondaryText;
+    hint.get<engine::Text>().color = kDim;
     hint.preferred(-1, 70);
     tutorial.encyclopediaHint = &hint.object();
     ui::El encyclopedia =
         actionButton(view, "EncyclopediaButton", "", act(&TutorialController::ShowEncyclopedia));
-    encyclopedia.color(kInset).preferred(-1, 150);
+    encyclopedia.color(kCard).preferred(-1, 150);
     ui::image(encyclopedia, "Icon", "Ui/Icons/Encyclopedia")
         .anchor({0, 0.5f})
         .pivot({0, 0.5f})
@@ -165,14 +167,16 @@ void buildTutorialWindow(GameObject& root) {
         .pos(24, 0)
         .preserveAspect()
         .raycast(false);
-    tutorial.encyclopediaButtonLabel =
-        &label(encyclopedia, "Label", "", 56, TextAnchor::MiddleLeft).stretch(160, 10, 30, 10).object();
+    tutorial.encyclopediaButtonLabel = &label(encyclopedia, "Label", "", 56, TextAnchor::MiddleLeft)
+                                            .stretch(160, 10, 30, 10)
+                                            .autoSize(28, 56)
+                                            .object();
 
     // The close button sits on the page's last row but lies on the popup's root, where every popup
     // keeps its "CloseButton" (scripts reach it by that path).
     ui::panel(view, "CloseRow").preferred(-1, kCloseHeight);
-    ui::El close = textButton(root, "CloseButton", textOr("tutorial_ok", "Got it"), kGood,
-                              act(&TutorialController::CloseAction));
+    ui::El close =
+        captionButton(root, "CloseButton", text("tutorial_ok"), kTake, act(&TutorialController::CloseAction));
     close.anchor({0.5f, 0}).pivot({0.5f, 0}).size(kWidth - 2 * kMargin, kCloseHeight).pos(0, kBottomMargin);
     tutorial.closeButton = &close.object();
 }

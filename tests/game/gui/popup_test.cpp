@@ -122,33 +122,21 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
         std::function<void()> open;
         const char* logLine; // empty: none required
         const char* windowName;
-        bool bottom;
     };
     PopupGUI* p = popups;
     const Case cases[] = {
-        {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager", false},
-        {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges", false},
-        {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany", false},
-        {"zone", [p] { p->ShowZoneUnlock(4); }, "ShowZoneUnlock: 4", "ZoneExpand", false},
-        {"closed gate", [p] { p->ShowGateUpgrade(3, 1); }, "ShowGateUnlock: 3", "GatesOpen", false},
-        {"workshop", [p] { p->ShowWorkshopPopup(12); }, "ShowWorkshopPopup12", "Workshop", true},
-        {"repair", [p] { p->ShowWorkshopRepair(12); }, "ShowWorkshopRepair: 12", "WorkshopDamaged", false},
-        {"overloaded", [p] { p->ShowWorkshopOverloaded(5); }, "ShowWorkshopOverloaded: 5",
-         "WorkshopOverloaded", false},
+        {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany"},
         {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
-         "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper", false},
-        {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin", false},
-        {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail", false},
-        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
-        {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats", false},
-        {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
+         "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper"},
+        {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin"},
+        {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail"},
+        {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
         c.open();
-        auto& container = c.bottom ? popups->layoutBottom : popups->layoutCenter;
-        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(container));
+        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowName, c.windowName);
         EXPECT_EQ(w->popupGUI.get(), popups);
@@ -172,9 +160,12 @@ TEST_F(PopupTest, OpenersThatOpenNothing) {
     EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
     EXPECT_FALSE(FactoryManager::areClicksLocked);
 
+    // The part is there but the station has no buildings row: the popup closes unseen.
     world->createObject("Body_x1");
     popups->ShowWorkshopWrongPart(9, "Body_x1");
-    EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
+    world->tick();
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
+    EXPECT_FALSE(FactoryManager::areClicksLocked);
 }
 
 TEST_F(PopupTest, WindowRectangleRules) {
@@ -196,7 +187,7 @@ TEST_F(PopupTest, BuildMenuGetsItsInsetsAndTheStoreFollowsTheScreen) {
     EXPECT_EQ(r->offsetMin(), glm::vec2(-22, 100));
     EXPECT_EQ(r->offsetMax(), glm::vec2(22, -200));
     popups->ShowStoreWindow();
-    EXPECT_EQ(dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter))->windowName, "StoreIpad");
+    EXPECT_EQ(lastWindow(popups->layoutCenter)->gameObject().name(), "StoreIpad");
 }
 
 TEST_F(PopupTest, NoticesGoToTheHud) {

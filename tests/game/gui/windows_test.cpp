@@ -1,4 +1,4 @@
-// The settings, confirmation, rating and tutorial popups, opened through the popup manager.
+// The settings, rating and tutorial popups, opened through the popup manager.
 #include "gui_fixture.hpp"
 
 #include "engine/audio/audio_service.hpp"
@@ -10,7 +10,7 @@
 #include "game/core/scene_loader.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
-#include "game/gui/confirm_popup.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/rate_windows.hpp"
 #include "game/gui/settings_window.hpp"
 #include "game/gui/tutorial_controller.hpp"
@@ -145,21 +145,21 @@ TEST_F(WindowsTest, TheResetAsksFirstAndNoLeavesTheFactoryAlone) {
     startUi();
     auto& w = open<SettingsWindow>(&PopupGUI::ShowSettings);
     tapAndWait(child(w, "Rows/ResetButton"));
-    auto* confirm = dynamic_cast<ConfirmPopup*>(lastWindow(popups->layoutCenter));
+    auto* confirm = dynamic_cast<ResetConfirmPopup*>(lastWindow(popups->layoutTop));
     ASSERT_NE(confirm, nullptr) << "one tap never resets";
     world->tick();
-    EXPECT_NE(label(confirm->questionText).find("Reset this factory?"), std::string::npos);
-    tapAndWait(*confirm->gameObject().findChild("NoButton"));
+    EXPECT_NE(label(confirm->message).find("Reset this factory?"), std::string::npos);
+    tapAndWait(*confirm->gameObject().findChild("Window/Buttons/CancelButton"));
     run(1.5);
     EXPECT_EQ(rebirths, 0);
     EXPECT_EQ(childrenOf(popups->layoutCenter), 1) << "only the settings stay";
 
     tapAndWait(child(w, "Rows/ResetButton"));
-    confirm = dynamic_cast<ConfirmPopup*>(lastWindow(popups->layoutCenter));
+    confirm = dynamic_cast<ResetConfirmPopup*>(lastWindow(popups->layoutTop));
     ASSERT_NE(confirm, nullptr);
     world->tick();
-    confirm->Yes();
-    confirm->Yes(); // a closing popup ignores its buttons
+    confirm->Confirm();
+    confirm->Confirm(); // a closing popup ignores its buttons
     run(3.0);
     EXPECT_EQ(rebirths, 1);
 }
