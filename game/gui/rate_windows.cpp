@@ -207,13 +207,11 @@ void buildRateGameWindow(GameObject& root) {
         .pivot({0.5f, 1})
         .size(-320, 170)
         .pos(0, -30);
-    c.closeButton = hidden(
-        actionButton(panel, "CloseButton", "Ui/Icons/Close", act([](RateGameController& w) { w.Hide(); }))
-            .anchor({1, 1})
-            .pivot({1, 1})
-            .size(120, 120)
-            .pos(-40, -55)
-            .preserveAspect());
+    c.closeButton = hidden(window_style::closeButton(panel, act([](RateGameController& w) { w.Hide(); }))
+                               .anchor({1, 1})
+                               .pivot({1, 1})
+                               .size(120, 120)
+                               .pos(-40, -55));
 
     // The question: five stars and yes or no.
     ui::El question = ui::panel(panel, "Question");
@@ -328,12 +326,11 @@ void buildRateWindow(GameObject& root) {
         .pivot({0.5f, 1})
         .size(-320, 170)
         .pos(0, -30);
-    actionButton(panel, "CloseButton", "Ui/Icons/Close", act([](RateWindow& r) { r.Hide(); }))
+    window_style::closeButton(panel, act([](RateWindow& r) { r.Hide(); }))
         .anchor({1, 1})
         .pivot({1, 1})
         .size(120, 120)
-        .pos(-40, -55)
-        .preserveAspect();
+        .pos(-40, -55);
 
     // One position is shown at a time through the window; the strip slides a step per position.
     ui::El view = ui::panel(panel, "Slider");

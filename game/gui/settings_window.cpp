@@ -184,12 +184,11 @@ void buildSettingsWindow(GameObject& root) {
         .pivot({0.5f, 1})
         .size(-320, 170)
         .pos(0, -20);
-    actionButton(panel, "CloseButton", "Ui/Icons/Close", act([](SettingsWindow& w) { w.Hide(); }))
+    window_style::closeButton(panel, act([](SettingsWindow& w) { w.Hide(); }))
         .anchor({1, 1})
         .pivot({1, 1})
         .size(120, 120)
-        .pos(-40, -45)
-        .preserveAspect();
+        .pos(-40, -45);
 
     ui::El column = ui::vstack(panel, "Rows", 30);
     column.stretch(60, 230, 60, 170);
