@@ -334,6 +334,7 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     const std::vector<QuestEvent> afterRepair(second.rbegin(), lastRepair);
     EXPECT_GT(count(afterRepair, kStageReached, kBody), 0);
     EXPECT_GT(count(afterRepair, kIncome), 0);
+}
 
 TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
     // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,

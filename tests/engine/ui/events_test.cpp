@@ -152,7 +152,7 @@ TEST_F(UiFixture, AWheelOverTheUiIsTheUisAndNeverAlsoZoomsTheFloorCamera) {
     ui::image(*root, "Panel", "").size(400, 200).pos(0, -500);
     tick();
     RectTransform& content = *sv.scroll.content;
-    const float top = content.anchoredPosition.y;
+    const float top = content.anchoredPosition().y;
     struct Case {
         const char* where;
         glm::vec2 at;
@@ -163,12 +163,12 @@ TEST_F(UiFixture, AWheelOverTheUiIsTheUisAndNeverAlsoZoomsTheFloorCamera) {
                           Case{"over a panel that does not scroll", px(720, 780), 0, false},
                           Case{"beside the UI", px(40, 40), 0, true}}) {
         SCOPED_TRACE(c.where);
-        content.anchoredPosition.y = top;
+        content.setAnchoredPosition({content.anchoredPosition().x, top});
         cam.setViewHeight(100);
         input().pointerMove(c.at.x, c.at.y);
         input().wheel(-3); // toward the user: further down the list, or out
         tick();
-        EXPECT_NEAR(content.anchoredPosition.y, top + c.scrolled, 1e-3);
+        EXPECT_NEAR(content.anchoredPosition().y, top + c.scrolled, 1e-3);
         EXPECT_EQ(cam.viewHeight() > 100.0f, c.zoomed) << cam.viewHeight();
     }
 }

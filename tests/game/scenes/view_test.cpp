@@ -97,7 +97,7 @@ TEST_F(ViewTest, TheWheelOverTheBuildMenuScrollsItsListAndLeavesTheFloorAlone) {
     auto* menu = world->findObjectOfType<ConstructionWindow>();
     ASSERT_NE(menu, nullptr);
     engine::RectTransform* list = menu->scrollObject->content.get();
-    const float top = list->anchoredPosition.y;
+    const float top = list->anchoredPosition().y;
     const float height = camera().viewHeight();
     const glm::vec2 centre = camera().centre();
     auto at = engine::locateUi(*world, "FactoryUI/Popups/LayoutCenter/Construction/Scroll");
@@ -105,13 +105,13 @@ TEST_F(ViewTest, TheWheelOverTheBuildMenuScrollsItsListAndLeavesTheFloorAlone) {
     engine::Input::instance().pointerMove(at->x, at->y);
     engine::Input::instance().wheel(-3); // toward the player: further down the list
     run(0.1);
-    EXPECT_NEAR(list->anchoredPosition.y, top + 3 * menu->scrollObject->scrollSensitivity, 1e-3);
+    EXPECT_NEAR(list->anchoredPosition().y, top + 3 * menu->scrollObject->scrollSensitivity, 1e-3);
     EXPECT_GE(menu->scrollObject->scrollSensitivity, 50.0f) << "a step moves the list visibly";
     EXPECT_FLOAT_EQ(camera().viewHeight(), height);
     EXPECT_EQ(camera().centre(), centre);
     engine::Input::instance().wheel(3);
     run(0.1);
-    EXPECT_NEAR(list->anchoredPosition.y, top, 1e-3);
+    EXPECT_NEAR(list->anchoredPosition().y, top, 1e-3);
 }
 
 } // namespace
