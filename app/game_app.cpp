@@ -174,7 +174,8 @@ public:
             std::fprintf(stderr, "carfactory: %s\n", e.what());
             // A player who started the game from the desktop sees no console.
             if (renderer_ && !renderer_->isOffscreen())
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Car Factory", e.what(), renderer_->sdlWindow());
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Car Factory", e.what(),
+                                         renderer_->sdlWindow());
             code = 2;
         }
         engine::setAudio(nullptr);
