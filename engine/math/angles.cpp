@@ -87,7 +87,7 @@ glm::vec3 rotateTowards(const glm::vec3& current, const glm::vec3& target, float
     const float total = std::acos(glm::clamp(glm::dot(from, to), -1.0f, 1.0f));
     if (total <= maxRadians) return to * length;
     glm::vec3 axis = glm::cross(from, to);
-    if (glm::length(axis) < kEpsilon) axis = glm::cross(from, glm::abs(from.y) < 0.99f ? kUp : kRight);
+    if (glm::length(axis) < kEpsilon) axis = glm::abs(from.y) < 0.99f ? kUp : kRight;
     return glm::angleAxis(maxRadians, glm::normalize(axis)) * from * length;
 }
 

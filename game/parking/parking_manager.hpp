@@ -103,6 +103,8 @@ public:
     bool CheckForFreeExit(int x, int y, bool horizontalOrientation) const;
     // Grid cells whose markers lie within kCarReach of a point.
     std::vector<ParkingFieldCell*> CellsNear(glm::vec3 position) const;
+    // Turns a car from the exit lengthwise along the columns and shrinks it to the size of a bay.
+    static void FitCarFromExit(engine::GameObject& car);
     // The car park's grid, its obstacles and roadblocks, the parked cars and the driving ones.
     nlohmann::ordered_json StateDump() const;
 
@@ -121,8 +123,6 @@ private:
     void AddCarToParking(engine::GameObject& car);
     void Park(engine::GameObject& car, ParkingFieldCell& cell, ParkingFieldCell& partner, bool horizontal);
     void ParkingAttendant(ParkingCarController& car);
-    // Turns and sizes a car from the exit for this car park.
-    static void FitCarFromExit(engine::GameObject& car);
     void ResetSwipe();
 
     bool fieldReady_ = false;

@@ -120,21 +120,29 @@ private:
                 b_ - ParkingManager::kCellPitch * static_cast<float>(y)};
     }
 
-    // Beyond every lane end, its zone: the car that reaches it turns onto the road, downstream.
+    // Beyond every lane end, its zone. The lanes of a side send their cars where the road of that side
+    // does, so a car that crosses other lane ends on its way keeps its course.
     void laneEnds() {
         const float inner = b_ + kLaneZone - 1.0f, outer = b_ + kLaneZone + 1.0f;
-        const float middle = b_ + kRoadMiddle;
         const float w = kLaneWidth / 2.0f + kGap;
         for (int i = 0; i < n_; ++i) {
             const std::string lane = std::to_string(i);
             const float z = cellAt(0, i).z;
             const float x = cellAt(i, 0).x;
-            exitZone("Exit Lane Left " + lane, {-outer, z - w}, {-inner, z + w}, {-middle, z - 3.0f});
-            exitZone("Exit Lane Right " + lane, {inner, z - w}, {outer, z + w}, {middle, z - 3.0f});
-            exitZone("Exit Lane Top " + lane, {x - w, inner}, {x + w, outer}, {x - 3.0f, middle});
-            exitZone("Exit Lane Bottom " + lane, {x - w, -outer}, {x + w, -inner}, {x - 3.0f, -middle});
+            exitZone("Exit Lane Left " + lane, {-outer, z - w}, {-inner, z + w}, lowerLeft());
+            exitZone("Exit Lane Right " + lane, {inner, z - w}, {outer, z + w}, lowerRight());
+            exitZone("Exit Lane Top " + lane, {x - w, inner}, {x + w, outer}, upperLeft());
+            exitZone("Exit Lane Bottom " + lane, {x - w, -outer}, {x + w, -inner}, lowerLeft());
         }
     }
+
+    // Where the road turns: the top road into the left one, the lower corners. Each waypoint lies inside
+    // the zone a car is to enter next, and the zones of a side stop short of the corner the road turns
+    // at, so a car swinging round it never meets the zone that sent it there again: a car sent to a
+    // waypoint inside a zone it already touches would circle it for ever.
+    vec2 upperLeft() const { return {-(b_ + kRoadMiddle), b_ + 6.0f}; }
+    vec2 lowerLeft() const { return {-(b_ + kRoadMiddle), -(b_ + kRoadMiddle)}; }
+    vec2 lowerRight() const { return {b_ + kRoadMiddle, -(b_ + kRoadMiddle)}; }
 
     // The road around the grid runs one way, to the lower left corner: along the top and down the left
     // side, down the right side and along the bottom.
@@ -149,14 +157,14 @@ private:
                 road("Parking Road Corner", {std::min(sx * in, sx * out), std::min(sz * in, sz * out)},
                      {std::max(sx * in, sx * out), std::max(sz * in, sz * out)}, false);
 
-        const float zi = b_ + kRoadZoneInner, zo = b_ + kRoadZoneOuter, m = b_ + kRoadMiddle;
-        exitZone("Exit Zone1", {-zi, zi}, {zi, zo}, {-m, b_ + 6.0f});
-        exitZone("Exit Zone2", {-zo, -zi}, {-zi, zo}, {-m, -m});
-        exitZone("Exit Zone3", {zi, -zi}, {zo, zi}, {m, -m});
-        exitZone("Exit Zone4", {-zi, -zo}, {zo, -zi}, {-m, -m});
+        const float zi = b_ + kRoadZoneInner, zo = b_ + kRoadZoneOuter;
+        exitZone("Exit Zone1", {-b_, zi}, {zo, zo}, upperLeft());
+        exitZone("Exit Zone2", {-zo, -zi}, {-zi, zo}, lowerLeft());
+        exitZone("Exit Zone3", {zi, -b_}, {zo, zi}, lowerRight());
+        exitZone("Exit Zone4", {-b_, -zo}, {zo, -zi}, lowerLeft());
         // The corner sends every car down the road out, to the despawn zone.
         exitZone("Exit Zone6", {-zo, -zo}, {-zi, -zi},
-                 {-m, -(b_ + kRoadOuter + (kDespawnFrom + kDespawnTo) / 2.0f)});
+                 {lowerLeft().x, -(b_ + kRoadOuter + (kDespawnFrom + kDespawnTo) / 2.0f)});
     }
 
     void roadOut() {

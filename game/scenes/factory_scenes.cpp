@@ -141,10 +141,11 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     place(world, "Exit Tile", exitAt, 0, "ExitTile");
     place(world, "Gate", exitAt + vec3(-kCell / 2.0f, 0, 0), 90.0f, "Exit Gate");
     place(world, "Exit", exitAt, kLeft, "Exit");
-    // The car parks below the floor's lower left corner, where the exit is, a little apart from it.
+    // The car parks left of the exit, a little apart from it, their road out ending level with the
+    // floor's lower edge: the floor's first view stays as it is, and a drag to the left shows them.
     const FloorArea parksAtOrigin = carParksArea(vec3(0.0f));
-    const CarParks parks = buildCarParks(world, {exitAt.x - kCell / 2.0f - parksAtOrigin.min.x, 0.0f,
-                                                 rowZ(0) - kCell / 2.0f - kCarParkGap - parksAtOrigin.max.y});
+    const CarParks parks = buildCarParks(world, {exitAt.x - kCell / 2.0f - kCarParkGap - parksAtOrigin.max.x,
+                                                 0.0f, rowZ(0) - kCell / 2.0f - parksAtOrigin.min.y});
 
     // Tutorial markers and the pointer.
     auto& tutorialObj = world.createObject("TutorialGameplayController");
