@@ -44,12 +44,13 @@ public:
         world.tick();
     }
 
-    // A driver leaves along row 9 when the last one has cleared the lane.
+    // A driver leaves along row 9 once the last one has turned off its line onto the road.
     void keepDriving() {
         std::erase_if(drivers, [](const engine::Ref<ParkingCarController>& d) { return !d; });
         if (drivers.size() >= 5) return;
+        const float row = park->Cell(0, 9)->position.z;
         for (auto& d : drivers)
-            if (d->transform().position().x > park->Cell(0, 9)->position.x - 4.0f) return;
+            if (!d->onExitRun() || d->transform().position().z > row - 6.0f) return;
         ParkingCarController& next = car(8, 9, 270.0f);
         world.tick();
         next.MoveCarByManager(true);
