@@ -12,6 +12,7 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/clock.hpp"
+#include "engine/platform/http_transport.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/platform_error.hpp"
 #include "engine/platform/random.hpp"
@@ -22,11 +23,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <tuple>
 
 namespace app {
 
@@ -133,7 +137,9 @@ public:
         }
 
         if (!options_.headless) {
-            renderer_ = engine::Renderer::createWindow();
+            engine::WindowOptions window;
+            if (options_.size) std::tie(window.width, window.height) = *options_.size;
+            renderer_ = engine::Renderer::createWindow(window);
             if (!renderer_) {
                 std::fprintf(stderr, "carfactory: cannot open a window (no display?); try --headless\n");
                 return 1;
@@ -161,7 +167,7 @@ public:
             audio = std::make_unique<engine::SdlMixerAudio>();
         engine::setAudio(std::move(audio));
 
-        registerGameScenes(world_);
+        registerGameScenes(world_, GameSetup{options_.backend});
         world_.scenes().loadScene(kLaunchScene);
 
         std::signal(SIGINT, onSignal);
@@ -185,7 +191,11 @@ public:
 private:
     glm::vec2 screenSize() const {
         if (renderer_) return glm::vec2(renderer_->outputSize());
-        return {kOffscreenWidth, kOffscreenHeight};
+        return glm::vec2(offscreenSize().first, offscreenSize().second);
+    }
+
+    std::pair<int, int> offscreenSize() const {
+        return options_.size.value_or(std::pair{kOffscreenWidth, kOffscreenHeight});
     }
 
     ScriptHost scriptHost() {
@@ -212,9 +222,24 @@ private:
         return 0;
     }
 
+    // A backend request takes real time: while one is on its way, game time does not run ahead of
+    // the clock, so the reply meets the game where it would in a window.
+    void paceForBackend() {
+        if (engine::HttpTransport::activeTransfers() == 0) {
+            paceFrom_.reset();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!paceFrom_) paceFrom_ = Pace{now, world_.time().unscaledTime};
+        const double ahead = world_.time().unscaledTime - paceFrom_->gameSeconds -
+                             std::chrono::duration<double>(now - paceFrom_->real).count();
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    }
+
     int runHeadless() {
         while (!gStop) {
             if (timeUp() || (scriptDone() && !options_.seconds) || (runner_ && runner_->error())) break;
+            paceForBackend();
             world_.tick();
             engine::audio().update(world_.time().unscaledDeltaTime);
         }
@@ -345,7 +370,7 @@ private:
 
     bool screenshot(const std::string& file) {
         if (!renderer_) {
-            renderer_ = engine::Renderer::createOffscreen(kOffscreenWidth, kOffscreenHeight);
+            renderer_ = engine::Renderer::createOffscreen(offscreenSize().first, offscreenSize().second);
             if (!renderer_) return false;
             renderer_->setDataRoot(engine::Paths::applicationDataPath());
         }
@@ -364,7 +389,13 @@ private:
         return ok;
     }
 
+    struct Pace {
+        std::chrono::steady_clock::time_point real;
+        double gameSeconds;
+    };
+
     const Options& options_;
+    std::optional<Pace> paceFrom_;
     engine::World world_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::optional<ScriptRunner> runner_;

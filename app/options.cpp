@@ -1,8 +1,20 @@
 #include "app/options.hpp"
 
+#include "game/services/http_client.hpp"
+
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 namespace app {
+
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return std::nullopt;
+    if (w < 100 || h < 100 || w > 8192 || h > 8192) return std::nullopt;
+    return std::pair{w, h};
+}
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
@@ -20,6 +32,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     cli.add_option("--script", o.scriptFile, "Scripted input, one command a line")->check(CLI::ExistingFile);
     cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON to this file at exit");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of the last frame to this file at exit");
+    cli.add_option("--backend", o.backend,
+                   "Base address of the backend, ending in \"/\" (https; http only on this machine)")
+        ->check([](const std::string& url) {
+            auto problem = HTTPClient::hostProblem(url);
+            return problem ? "the backend address " + *problem : std::string();
+        });
+
+    std::string size;
+    auto* sizeOpt =
+        cli.add_option("--size", size, "Window size, or the frame size when headless: WIDTHxHEIGHT")
+            ->check([](const std::string& text) {
+                return parseSize(text) ? std::string() : "the size must be WIDTHxHEIGHT, 100 to 8192 each";
+            });
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -35,6 +60,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (secOpt->count()) o.seconds = seconds;
     if (seedOpt->count()) o.seed = seed;
+    if (sizeOpt->count()) o.size = parseSize(size);
     return r;
 }
 

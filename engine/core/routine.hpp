@@ -117,7 +117,10 @@ inline WaitAwaiter waitRealtime(double seconds) {
 inline WaitAwaiter nextFrame() {
     return {WaitKind::NextFrame, 0.0, {}};
 }
-// Checked once a tick from the next tick on.
+// Checked once a tick from the next tick on. GCC 12 destroys the temporaries of a co_await operand
+// twice, so `co_await until(lambda)` must capture only trivially destructible values (pointers,
+// numbers); a predicate holding handles or strings goes into a named awaiter first:
+// `auto ready = until(...); co_await ready;`.
 inline WaitAwaiter until(std::function<bool()> pred) {
     return {WaitKind::Until, 0.0, std::move(pred)};
 }

@@ -98,6 +98,25 @@ void TouchCameraController::setViewArea(glm::vec2 areaMin, glm::vec2 areaMax, fl
     clampCentre();
 }
 
+void TouchCameraController::blockInput(const Object& owner) {
+    std::erase_if(inputBlocks_, [](const Ref<const Object>& r) { return !r; });
+    if (!isInputBlockedBy(owner)) inputBlocks_.emplace_back(&owner);
+}
+
+void TouchCameraController::releaseInput(const Object& owner) {
+    std::erase_if(inputBlocks_, [&](const Ref<const Object>& r) { return !r || r.get() == &owner; });
+}
+
+bool TouchCameraController::isInputBlocked() const {
+    return std::any_of(inputBlocks_.begin(), inputBlocks_.end(),
+                       [](const Ref<const Object>& r) { return bool(r); });
+}
+
+bool TouchCameraController::isInputBlockedBy(const Object& owner) const {
+    return std::any_of(inputBlocks_.begin(), inputBlocks_.end(),
+                       [&](const Ref<const Object>& r) { return r.get() == &owner; });
+}
+
 float TouchCameraController::maxViewHeight() const {
     if (!fitArea_) return maxViewHeight_;
     const glm::vec2 area = centreMax_ - centreMin_;
@@ -176,11 +195,11 @@ void TouchCameraController::step(const Input& input) {
     }
     const Pointer& p = input.pointer();
     if (p.pressedThisTick()) {
-        pressTracked_ = !blockInput;
+        pressTracked_ = !isInputBlocked();
         lastPointer_ = p.pressPosition();
     }
     // A press that meets a block is left alone for the rest of its life.
-    if (blockInput) pressTracked_ = false;
+    if (isInputBlocked()) pressTracked_ = false;
 
     stepPinch(input);
 
@@ -205,7 +224,7 @@ void TouchCameraController::stepPinch(const Input& input) {
         fingers[n++] = &t;
         if (n == 2) break;
     }
-    if (blockInput || n < 2) {
+    if (isInputBlocked() || n < 2) {
         if (pinching_) {
             pinching_ = false;
             // The pointer carries on from where it is now, not from where the pinch found it.
@@ -234,7 +253,7 @@ void TouchCameraController::stepPinch(const Input& input) {
 void TouchCameraController::lateUpdate() {
     const Input& input = Input::instance();
     const float wheel = input.wheelDelta();
-    if (!blockInput && wheel != 0.0f && wheelZoomStep > 0.0f)
+    if (!isInputBlocked() && wheel != 0.0f && wheelZoomStep > 0.0f)
         zoomAbout(input.pointer().position(), viewHeight_ * std::pow(wheelZoomStep, -wheel));
 
     if (!followTarget || dragging_) return;

@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include <limits>
+#include <vector>
 
 namespace engine {
 
@@ -27,12 +28,18 @@ public:
     // Each tick the centre moves toward the target by followFactor * deltaTime of the way (at most all of
     // it); 0 stops it. Following waits while the player drags or pinches.
     float followFactor = 0.0f;
-    // While set, gestures neither pan nor zoom; other code sets it while the UI is being touched.
-    bool blockInput = false;
     // Travel in pixels from the press point beyond which a press becomes a drag instead of a tap.
     float dragThreshold = 10.0f;
     // Each wheel step away from the user divides the view height by this (zooms in); toward multiplies.
     float wheelZoomStep = 1.1f;
+
+    // Gestures neither pan nor zoom while any owner holds a block: the UI while it is pressed, a
+    // window while it is open. Each owner blocks at most once; its block ends when it releases it
+    // or is destroyed, so several windows may block at once and none unblocks for another.
+    void blockInput(const Object& owner);
+    void releaseInput(const Object& owner);
+    bool isInputBlocked() const;
+    bool isInputBlockedBy(const Object& owner) const;
 
     glm::vec2 centre() const { return centre_; }
     float viewHeight() const { return viewHeight_; }
@@ -95,6 +102,7 @@ private:
     float maxViewHeight_ = 1.0e6f;
     bool fitArea_ = false; // centreMin_ and centreMax_ bound a view area
 
+    std::vector<Ref<const Object>> inputBlocks_;
     bool dragging_ = false;
     bool endDragNextStep_ = false;
     bool pressTracked_ = false; // the current press began unblocked and has not met a block since

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace engine {
 
-// The desktop build is the "other" platform: no mobile, console or desktop-store branch applies.
-inline std::string_view platformKind() {
-    return "other";
-}
+// The platform the game runs as: "android", "ios" or "other". The desktop build is "other": no
+// mobile, console or desktop-store branch applies. Tests stand in for another platform.
+std::string platformKind();
+// Empty restores the build's own platform.
+void setPlatformKindOverride(const std::string& kind);
 
 } // namespace engine

@@ -25,6 +25,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPixelSize = 1024;
+constexpr std::string_view kNotoTtf = "/usr/share/fonts/truetype/noto/";
 constexpr float kSupScale = 0.6f;
 constexpr float kSupRaise = 0.38f; // of the surrounding size
 constexpr char16_t kObjectReplacement = 0xFFFC;
@@ -215,22 +216,30 @@ public:
                 add(!bold && i < regularFiles.size() ? regularFiles[i] : std::string(), 0, bold,
                     static_cast<Role>(r));
             }
+        addSerif();
     }
 
     void addDefaults() {
-        const std::string ttf = "/usr/share/fonts/truetype/noto/";
         const std::string otf = "/usr/share/fonts/opentype/noto/";
         for (bool bold : {false, true}) {
             const std::string w = bold ? "Bold" : "Regular";
-            add(ttf + "NotoSans-" + w + ".ttf", 0, bold, Role::Default);
-            add(ttf + "NotoSansArabic-" + w + ".ttf", 0, bold, Role::Arabic);
-            add(ttf + "NotoSansHebrew-" + w + ".ttf", 0, bold, Role::Hebrew);
-            add(ttf + "NotoSansThai-" + w + ".ttf", 0, bold, Role::Thai);
-            add(ttf + "NotoSansDevanagari-" + w + ".ttf", 0, bold, Role::Devanagari);
+            add(std::string(kNotoTtf) + "NotoSans-" + w + ".ttf", 0, bold, Role::Default);
+            add(std::string(kNotoTtf) + "NotoSansArabic-" + w + ".ttf", 0, bold, Role::Arabic);
+            add(std::string(kNotoTtf) + "NotoSansHebrew-" + w + ".ttf", 0, bold, Role::Hebrew);
+            add(std::string(kNotoTtf) + "NotoSansThai-" + w + ".ttf", 0, bold, Role::Thai);
+            add(std::string(kNotoTtf) + "NotoSansDevanagari-" + w + ".ttf", 0, bold, Role::Devanagari);
             // Face 0 of the collection is the Japanese one; it covers Chinese and Korean as well.
             add(otf + "NotoSansCJK-" + w + ".ttc", 0, bold, Role::Cjk);
-            add(ttf + "NotoSansSymbols-" + w + ".ttf", 0, bold, Role::Symbols);
+            add(std::string(kNotoTtf) + "NotoSansSymbols-" + w + ".ttf", 0, bold, Role::Symbols);
         }
+        addSerif();
+    }
+
+    // The Serif family: a regular and a bold face after the chain's 2 x kRoles.
+    void addSerif() {
+        for (bool bold : {false, true})
+            add(std::string(kNotoTtf) + (bold ? "NotoSerif-Bold.ttf" : "NotoSerif-Regular.ttf"), 0, bold,
+                Role::Default);
     }
 
     std::mutex mutex;
@@ -265,8 +274,20 @@ public:
         return face(regular) ? regular : -1;
     }
 
-    // The first face that covers the code point, the role's face first; -1 when none does.
-    int pick(char32_t cp, Role preferred, bool bold) {
+    // The family's own face for the weight (the regular one standing in for bold); -1 for Sans,
+    // which is the chain itself.
+    int familyFace(FontFamily family, bool bold) {
+        if (family != FontFamily::Serif) return -1;
+        const int regular = 2 * kRoles;
+        if (bold && face(regular + 1)) return regular + 1;
+        return face(regular) ? regular : -1;
+    }
+
+    // The first face that covers the code point: the family's, then the role's, then the chain's;
+    // -1 when none does.
+    int pick(char32_t cp, Role preferred, bool bold, FontFamily family = FontFamily::Sans) {
+        if (preferred == Role::Default)
+            if (int id = familyFace(family, bold); id >= 0 && covers(id, cp)) return id;
         if (int id = roleFace(preferred, bold); id >= 0 && covers(id, cp)) return id;
         for (int r = 0; r < kRoles; ++r)
             if (int id = roleFace(static_cast<Role>(r), bold); id >= 0 && covers(id, cp)) return id;
@@ -568,7 +589,7 @@ Prepared prepare(std::string_view utf8, const TextStyle& style) {
                 f = prevFace;
             else
                 f = lib.pick(static_cast<char32_t>(c), roleOf(p.script[static_cast<std::size_t>(start)]),
-                             bold);
+                             bold, style.family);
             if (f < 0) {
                 if (!u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) p.missing = true;
                 f = lib.primary(bold);
@@ -587,6 +608,7 @@ Prepared prepare(std::string_view utf8, const TextStyle& style) {
 struct Sizes {
     float ratio; // final base size / style size, applied to <size=N> too
     int base;
+    float unit; // pixels per <size=N> unit: ratio x the style's sizeUnit
 };
 
 struct RunStyle {
@@ -596,7 +618,7 @@ struct RunStyle {
 };
 
 RunStyle runStyle(const RichSpan& s, const Sizes& sz) {
-    float size = s.absoluteSize > 0 ? s.absoluteSize * sz.ratio : static_cast<float>(sz.base) * s.sizeScale;
+    float size = s.absoluteSize > 0 ? s.absoluteSize * sz.unit : static_cast<float>(sz.base) * s.sizeScale;
     float raise = 0;
     if (s.superscript) {
         raise = size * kSupRaise;
@@ -1148,9 +1170,14 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style, glm::vec2 b
     const float styleSize = std::isfinite(style.fontSize) && style.fontSize > 0 ? style.fontSize : 1.0f;
     const int baseSize = std::clamp(static_cast<int>(std::lround(styleSize)), 1, kMaxPixelSize);
 
+    const float unit = std::isfinite(style.sizeUnit) && style.sizeUnit > 0 ? style.sizeUnit : 1.0f;
+    auto sizesAt = [&](int size) {
+        const float ratio = static_cast<float>(size) / styleSize;
+        return Sizes{ratio, size, ratio * unit};
+    };
     const Prepared prepared = prepare(utf8, style);
     auto at = [&](int size, bool overflow) {
-        Builder b{prepared, style, {static_cast<float>(size) / styleSize, size}, lib, {}};
+        Builder b{prepared, style, sizesAt(size), lib, {}};
         b.measureUnits();
         TextLayout l = b.build(boxSize, overflow);
         l.fits = b.fits(b.build(boxSize, false), boxSize);
@@ -1166,7 +1193,7 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style, glm::vec2 b
     int lo = clampSize(style.autoSizeMin, 1);
     int hi = std::max(lo, clampSize(style.autoSizeMax, lo));
     auto fitsAt = [&](int size) {
-        Builder b{prepared, style, {static_cast<float>(size) / styleSize, size}, lib, {}};
+        Builder b{prepared, style, sizesAt(size), lib, {}};
         b.measureUnits();
         return b.fits(b.build(boxSize, false), boxSize);
     };

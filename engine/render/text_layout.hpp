@@ -20,8 +20,17 @@ enum class TextOverflow {
     Ellipsis, // as Truncate, and the last kept line ends in "…" when text was cut
 };
 
+// The two font families a text can be set in; characters the family lacks come from the Sans chain.
+enum class FontFamily {
+    Sans,  // the default chain: Noto Sans and its script fonts
+    Serif, // Noto Serif
+};
+
 struct TextStyle {
     float fontSize = 24; // pixels per em; rounded to whole pixels
+    FontFamily family = FontFamily::Sans;
+    // Pixels per unit of a <size=N> tag: the UI's canvas scale, so that N is in canvas units.
+    float sizeUnit = 1.0f;
     Rgba colour = colors::kWhite;
     bool bold = false;
     HAlign alignH = HAlign::Left; // within the box, whatever the text direction
@@ -107,7 +116,8 @@ struct FontFileInfo {
 std::vector<FontFileInfo> fontChain();
 // Replaces the chain with these regular files (the default, Arabic, Hebrew, Thai, Devanagari, CJK
 // and symbol fonts, in that order; missing roles have no font); empty restores the installed chain.
-// Renderers made before the change keep drawing with the fonts they opened.
+// The Serif family's faces follow the chain either way. Renderers made before the change keep
+// drawing with the fonts they opened.
 void setFontChain(const std::vector<std::string>& regularFiles);
 
 // Rich text, parsed; exposed for tests and tools.
@@ -118,8 +128,9 @@ struct RichSpan {
     bool superscript = false;
     Rgba colour = colors::kWhite;
     float sizeScale = 1.0f; // relative to the base size
-    float absoluteSize = 0; // > 0: a <size=N> in pixels (scaled like the base size under auto-size)
-    int spriteIndex = -1;   // >= 0: the span is one U+FFFC standing for <sprite=N>
+    float absoluteSize =
+        0; // > 0: a <size=N> in TextStyle::sizeUnit (scaled like the base size under auto-size)
+    int spriteIndex = -1; // >= 0: the span is one U+FFFC standing for <sprite=N>
 };
 struct RichText {
     std::string text;            // tags removed; unknown or malformed tags kept as text

@@ -141,6 +141,11 @@ El& El::fontSize(float size) {
     markLayoutDirty(*object_);
     return *this;
 }
+El& El::family(FontFamily f) {
+    get<Text>().family = f;
+    markLayoutDirty(*object_);
+    return *this;
+}
 
 El& El::minSize(float w, float h) {
     LayoutElement& e = element(*object_);

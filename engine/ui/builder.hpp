@@ -59,6 +59,7 @@ public:
     El& autoSize(float min, float max);
     El& ellipsis();
     El& fontSize(float size);
+    El& family(FontFamily family);
 
     // Layout element (added when missing); negative keeps a value unset.
     El& minSize(float w, float h);

@@ -93,9 +93,17 @@ void Selectable::onDisable() {
 }
 
 void Selectable::lateUpdate() {
+    doStateTransition(!isInteractable() ? SelectionState::Disabled
+                      : pressed_        ? SelectionState::Pressed
+                                        : SelectionState::Normal);
+}
+
+void Selectable::doStateTransition(SelectionState state) {
     if (transition != Transition::ColorTint) return;
     if (Graphic* g = targetGraphic.get())
-        g->color = !isInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
+        g->color = state == SelectionState::Disabled  ? disabledColor
+                   : state == SelectionState::Pressed ? pressedColor
+                                                      : normalColor;
 }
 
 // ---- Button

@@ -23,6 +23,8 @@ public:
     Rgba pressedColor{200, 200, 200, 255};
     Rgba disabledColor{200, 200, 200, 128};
 
+    enum class SelectionState { Normal, Pressed, Disabled };
+
     // interactable, active and enabled, and every canvas group above allows interaction.
     bool isInteractable() const;
     bool isPressed() const { return pressed_; }
@@ -31,6 +33,8 @@ public:
     void onPointerUp(PointerEventData& e) override;
 
 protected:
+    // Applies the state each late frame: the tint of the target graphic.
+    virtual void doStateTransition(SelectionState state);
     void lateUpdate() override;
     void onDisable() override;
 

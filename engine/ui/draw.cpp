@@ -145,6 +145,65 @@ GameObject* findUi(World& world, std::string_view path) {
     return nullptr;
 }
 
+std::string uiPath(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* o = object.parent(); o; o = o->parent()) {
+        path = o->name() + "/" + path;
+        if (const Canvas* c = o->getComponent<Canvas>(); c && c->isRootCanvas()) break;
+    }
+    return path;
+}
+
+namespace {
+
+bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Walks the tree as drawNode draws it.
+void collectTexts(GameObject& o, float alpha, std::optional<ScreenRect> clip, std::vector<Text*>& out) {
+    if (!o.activeInHierarchy() || o.pendingDestroy()) return;
+    if (auto* g = o.getComponent<CanvasGroup>(); g && g->enabled())
+        alpha = (g->ignoreParentGroups ? 1.0f : alpha) * std::clamp(g->alpha, 0.0f, 1.0f);
+    if (alpha <= 0.0f) return;
+    if (RectTransform* rt = o.getComponent<RectTransform>()) {
+        const ScreenRect rect = rt->screenRect();
+        if (!clip || overlaps(rect, *clip))
+            for (Text* t : o.getComponents<Text>())
+                if (t->enabled() && t->color.a > 0 && !t->shownText().empty()) out.push_back(t);
+        const Mask* mask = o.getComponent<Mask>();
+        const RectMask* rectMask = o.getComponent<RectMask>();
+        if ((mask && mask->enabled()) || (rectMask && rectMask->enabled())) {
+            clip = intersect(clip, rect);
+            if (clip->w <= 0 || clip->h <= 0) return;
+        }
+    }
+    for (GameObject* c : o.children())
+        collectTexts(*c, alpha, clip, out);
+}
+
+} // namespace
+
+std::vector<Text*> visibleTexts(GameObject& root) {
+    std::vector<Text*> out;
+    // What lies above root: the screen, the masks' clips and the groups' alpha.
+    std::optional<ScreenRect> clip;
+    if (Canvas* canvas = rootCanvasAbove(root)) {
+        const glm::vec2 screen = canvas->screenSize();
+        clip = ScreenRect{0, 0, screen.x, screen.y};
+    }
+    for (GameObject* o = root.parent(); o; o = o->parent()) {
+        const Mask* mask = o->getComponent<Mask>();
+        const RectMask* rectMask = o->getComponent<RectMask>();
+        if ((mask && mask->enabled()) || (rectMask && rectMask->enabled()))
+            if (RectTransform* rt = o->getComponent<RectTransform>())
+                clip = intersect(clip, rt->screenRect());
+    }
+    const float alpha = root.parent() ? groupAlpha(*root.parent()) : 1.0f;
+    collectTexts(root, alpha, clip, out);
+    return out;
+}
+
 std::optional<glm::vec2> locateUi(World& world, std::string_view path) {
     GameObject* o = findUi(world, path);
     if (!o) return std::nullopt;

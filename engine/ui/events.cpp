@@ -5,6 +5,7 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphics.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/nested_scroll_rect_router.hpp"
 
 #include <algorithm>
 
@@ -100,6 +101,12 @@ bool UiEventHooks::handles(const void* iface) const {
 namespace detail {
 bool uiComponentHandles(Component& c, const void* iface) {
     if (auto* h = dynamic_cast<UiEventHooks*>(&c)) return h->handles(iface);
+    // A router on a scroll view's object chooses who gets its drags.
+    if (auto* s = dynamic_cast<ScrollRect*>(&c))
+        if (s->gameObject().getComponent<NestedScrollRectRouter>() &&
+            (iface == static_cast<const IBeginDragHandler*>(s) ||
+             iface == static_cast<const IDragHandler*>(s) || iface == static_cast<const IEndDragHandler*>(s)))
+            return false;
     return true;
 }
 } // namespace detail
@@ -164,16 +171,11 @@ void UiEventSystem::setSelected(GameObject* object) {
 }
 
 void UiEventSystem::blockCameras(bool on) {
-    if (on) {
-        for (auto* cam : world().findObjectsOfType<TouchCameraController>())
-            if (!cam->blockInput) {
-                cam->blockInput = true;
-                blocked_.emplace_back(cam);
-            }
-    } else {
-        for (auto& r : blocked_)
-            if (auto* cam = r.get()) cam->blockInput = false;
-        blocked_.clear();
+    for (auto* cam : world().findObjectsOfType<TouchCameraController>(true)) {
+        if (on)
+            cam->blockInput(*this);
+        else
+            cam->releaseInput(*this);
     }
 }
 
@@ -269,6 +271,8 @@ void UiEventSystem::processRelease() {
                                             [&](IPointerClickHandler& h) { h.onPointerClick(data_); });
         }
     }
+    if (data_.pointerDrag.get() && data_.dragging)
+        uiExecute<IDropHandler>(uiHandlerFor<IDropHandler>(hit), [&](IDropHandler& h) { h.onDrop(data_); });
     if (GameObject* drag = data_.pointerDrag.get(); drag && data_.dragging)
         uiExecute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.onEndDrag(data_); });
     data_.eligibleForClick = false;

@@ -71,6 +71,11 @@ public:
     virtual ~IEndDragHandler() = default;
     virtual void onEndDrag(PointerEventData& e) = 0;
 };
+class IDropHandler {
+public:
+    virtual ~IDropHandler() = default;
+    virtual void onDrop(PointerEventData& e) = 0;
+};
 class IScrollHandler {
 public:
     virtual ~IScrollHandler() = default;
@@ -183,11 +188,12 @@ class TouchCameraController;
 //   pointer down (to the nearest down handler above the hit, else the nearest click handler),
 //   pointer up (to the object that took the press), click (when the pointer is released over the
 //   same handler and never travelled past dragThreshold), begin-drag / drag / end-drag (to the
-//   nearest drag handler above the hit, e.g. a scroll view behind a button), scroll (wheel) and
-//   submit (Enter, to the selected object).
-// While the UI has a press, every touch camera controller's blockInput is set (and cleared again
-// on release when the event system set it); a wheel over any element is taken (Input::takeWheel),
-// so it never zooms a camera as well.
+//   nearest drag handler above the hit, e.g. a scroll view behind a button), drop (when a drag ends,
+//   to the nearest drop handler above what lies under the pointer, before end-drag), scroll (wheel)
+//   and submit (Enter, to the selected object).
+// While the UI has a press, the event system blocks every touch camera controller's input on its
+// own behalf (TouchCameraController::blockInput) and releases its block on the release; a wheel over
+// any element is taken (Input::takeWheel), so it never zooms a camera as well.
 class UiEventSystem : public Component {
 public:
     float dragThreshold = 10.0f; // screen pixels
@@ -231,7 +237,6 @@ private:
     Ref<GameObject> selected_;
     bool pressOnUi_ = false;
     bool pressActive_ = false;
-    std::vector<Ref<TouchCameraController>> blocked_;
     int systemId_ = 0;
 };
 

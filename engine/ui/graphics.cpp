@@ -412,6 +412,8 @@ void UiImage::draw(UiPaint& p) {
 TextStyle Text::style(float scale) const {
     TextStyle s;
     s.fontSize = fontSize * scale;
+    s.family = family;
+    s.sizeUnit = scale;
     s.colour = color;
     s.bold = bold;
     const int a = static_cast<int>(alignment);
@@ -431,6 +433,8 @@ TextStyle Text::style(float scale) const {
 const TextLayout& Text::layoutFor(glm::vec2 box, float scale) {
     Key k{text,
           fontSize * scale,
+          scale,
+          family,
           box,
           (wrap ? 1 : 0) | (autoSize ? 2 : 0) | (richText ? 4 : 0) | (bold ? 8 : 0) |
               (static_cast<int>(alignment) << 4) | (static_cast<int>(overflow) << 8),
@@ -495,10 +499,50 @@ const TextLayout& Text::layout() {
     return layout_;
 }
 
+std::string Text::shownText() const {
+    if (!richText) return text;
+    std::string out;
+    const RichText parsed = parseRichText(text, style(1.0f));
+    for (const RichSpan& span : parsed.spans)
+        if (span.spriteIndex < 0) out.append(parsed.text, span.begin, span.end - span.begin);
+    return out;
+}
+
 void Text::draw(UiPaint& p) {
     if (text.empty() || p.rect.w <= 0 || p.rect.h <= 0) return;
     const TextLayout& l = layoutFor({p.rect.w, p.rect.h}, p.scale);
     p.renderer.drawTextLayout(l, p.rect, colors::kWhite, std::clamp(p.alpha, 0.0f, 1.0f));
+    drawInlineSprites(p, l);
+}
+
+void Text::drawInlineSprites(UiPaint& p, const TextLayout& l) {
+    Renderer& R = p.renderer;
+    const Rgba tint = withAlpha(colors::kWhite, p.alpha);
+    for (const InlineSprite& s : l.sprites) {
+        if (s.index < 0 || static_cast<std::size_t>(s.index) >= inlineSprites.size()) {
+            if (!warnedSprite_)
+                logWarning("Text '{}': no picture for <sprite={}>; its slot stays empty", name(), s.index);
+            warnedSprite_ = true;
+            continue;
+        }
+        const std::string& picture = inlineSprites[static_cast<std::size_t>(s.index)];
+        const auto lookup = R.sprites().get(picture, static_cast<int>(std::ceil(s.rect.w)),
+                                            static_cast<int>(std::ceil(s.rect.h)));
+        if (!lookup.texture || lookup.placeholder) {
+            if (missingPictures().insert(picture).second)
+                logWarning("Text '{}': picture \"{}\" cannot be loaded; drawing nothing", name(), picture);
+            continue;
+        }
+        // The picture fits its slot at its own width-to-height ratio.
+        glm::vec2 size{s.rect.w, s.rect.h};
+        const glm::vec2 natural = naturalSizeOf(R, picture);
+        if (natural.x > 0 && natural.y > 0) {
+            const float k = std::min(s.rect.w / natural.x, s.rect.h / natural.y);
+            size = natural * k;
+        }
+        const glm::vec2 centre{p.rect.x + s.rect.x + s.rect.w * 0.5f, p.rect.y + s.rect.y + s.rect.h * 0.5f};
+        R.drawSprite(picture, centre, size, 0, tint);
+    }
 }
 
 } // namespace engine

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -84,12 +85,17 @@ public:
 // Whether the picture path names an existing file (for "use the sprite when it exists").
 bool uiSpriteExists(Renderer& renderer, std::string_view picturePath);
 
-// A text label. Sizes are canvas units; the text is laid out in screen pixels at the canvas scale.
+// A text label. Sizes, a rich text <size=N> included, are canvas units; the text is laid out in
+// screen pixels at the canvas scale. A <sprite=N> takes a square slot of its line's height, where
+// the picture inlineSprites[N] is drawn in its own colours.
 class Text : public Graphic {
 public:
     // Set through setText, so that the layout sees the change.
     std::string text;
     float fontSize = 36.0f;
+    FontFamily family = FontFamily::Sans;
+    // Picture paths of the <sprite=N> tags, by N.
+    std::vector<std::string> inlineSprites;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     bool autoSize = false;
@@ -109,6 +115,8 @@ public:
     float preferredHeight() override;
     // The last layout, in screen pixels (for tests and for inline sprites).
     const TextLayout& layout();
+    // The text as shown: rich-text tags and sprites taken out (the text itself when not rich).
+    std::string shownText() const;
 
     void draw(UiPaint& paint) override;
 
@@ -120,6 +128,8 @@ private:
     struct Key {
         std::string text;
         float fontSize = 0;
+        float scale = 0;
+        FontFamily family = FontFamily::Sans;
         glm::vec2 box{0, 0};
         int flags = 0;
         float min = 0, max = 0, spacing = 0;
@@ -129,7 +139,9 @@ private:
     };
     const TextLayout& layoutFor(glm::vec2 boxPixels, float scale);
     TextStyle style(float scale) const;
+    void drawInlineSprites(UiPaint& paint, const TextLayout& layout);
     Key key_;
+    bool warnedSprite_ = false;
     TextLayout layout_;
     bool hasLayout_ = false;
 };

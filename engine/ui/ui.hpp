@@ -7,5 +7,7 @@
 #include "engine/ui/events.hpp"
 #include "engine/ui/graphics.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/nested_scroll_rect_router.hpp"
+#include "engine/ui/press_animated_button.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/window_animator.hpp"

@@ -6,6 +6,9 @@
 // whoever is up there (the HUD and the popup manager from their scene's start, a window while it is
 // open, the floor controller while its scene runs) has subscribed. Handlers run in the order they
 // subscribed, which is the order the scene starts its parts in.
+//
+// Not to be confused with the framework's event bus (EventsServer in events_server.hpp), whose hosts
+// scene data sets up on the global object; the game raises nothing on it.
 
 #include "engine/core/event.hpp"
 
@@ -93,6 +96,9 @@ struct CarHandover {
 struct GameEvents {
     // The registry switched to another factory: the player state reloads, then the calendar.
     static inline engine::Event<> factoryChanged;
+    // What the account sync sends has changed (ad revenue, the install source): the player state
+    // answers with a sync.
+    static inline engine::Event<> accountSyncRequested;
 
     // Money changed: the HUD, then an open workshop or gate window.
     static inline engine::Event<> moneyChanged;

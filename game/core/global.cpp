@@ -21,8 +21,12 @@ void Global::onDestroyed() {
     if (Objects == this) Objects = nullptr;
 }
 
+std::string Global::postfixOf(int factoryID) {
+    return factoryID == 0 ? std::string() : fmt::format("_{}", factoryID);
+}
+
 void Global::SetFactoryNumber(int factoryID) {
-    gamePostfix = factoryID == 0 ? std::string() : fmt::format("_{}", factoryID);
+    gamePostfix = postfixOf(factoryID);
     factoryNumber = factoryID;
     // The player state and the calendar reload from the new factory; the running month is lost.
     GameEvents::factoryChanged.invoke(&gameObject());

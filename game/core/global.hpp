@@ -9,6 +9,7 @@ class DataManager;
 class Settings;
 class Variables;
 class LocalizationManager;
+class EventsServer;
 class SceneLoader;
 class SimpleAudioManager;
 class PlayerData;
@@ -31,6 +32,8 @@ public:
     std::unique_ptr<DataManager> Dictionary;
     std::unique_ptr<DataManager> Metrics;
     engine::Ref<LocalizationManager> L10n;
+    // The framework's typed event bus; the game raises nothing on it.
+    engine::Ref<::EventsServer> EventsServer;
     engine::Ref<::SceneLoader> SceneLoader;
     engine::Ref<::SimpleAudioManager> SimpleAudioManager;
     engine::Ref<::PlayerData> PlayerData;
@@ -46,6 +49,8 @@ public:
     int nextFactoryNumber = -1;
 
     void SetFactoryNumber(int factoryID);
+    // The suffix of a factory's own variable names: "" for the first factory, else "_" + its number.
+    static std::string postfixOf(int factoryID);
     const std::string& getGamePostfix() const { return gamePostfix; }
     int getFactoryNumber() const { return factoryNumber; }
 

@@ -4,12 +4,16 @@
 #include "engine/platform/paths.hpp"
 #include "game/core/global.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <unicode/dcfmtsym.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -123,6 +127,33 @@ Language languageFromLocale(const engine::SystemLocale& locale) {
 
 Language systemLanguage() {
     return languageFromLocale(engine::systemLocale());
+}
+
+std::string formatNumber(double value, std::string_view culture, int maxDecimals) {
+    if (!std::isfinite(value)) return "0";
+    std::string out = fmt::format("{:.{}f}", value, std::clamp(maxDecimals, 0, 9));
+    if (const auto dot = out.find('.'); dot != std::string::npos) {
+        while (out.back() == '0')
+            out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    if (out == "-0") out = "0";
+    const auto dot = out.find('.');
+    if (dot == std::string::npos || culture.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(
+        icu::StringPiece(culture.data(), static_cast<int32_t>(culture.size())), status);
+    if (U_FAILURE(status) || locale.isBogus()) return out;
+    const icu::DecimalFormatSymbols symbols(locale, status);
+    if (U_FAILURE(status)) return out;
+    std::string separator;
+    symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol).toUTF8String(separator);
+    if (!separator.empty()) out.replace(dot, 1, separator);
+    return out;
+}
+
+std::string formatInGameCulture(double value, int maxDecimals) {
+    return formatNumber(value, LocalizationManager::currentCultureName(), maxDecimals);
 }
 
 // ---- LocalizationManager ----

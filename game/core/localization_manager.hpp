@@ -76,6 +76,14 @@ Language languageFromLocale(const engine::SystemLocale& locale);
 // The device's language, from LC_ALL, LC_MESSAGES or LANG.
 Language systemLanguage();
 
+// A figure in the number format of a culture (a BCP 47 tag): its decimal sign, no grouping, at most
+// maxDecimals decimals and no trailing zeros, so 8.57 reads "8.57" in "en" and "8,57" in "ru". An
+// empty or unknown culture writes ".". The figures of the game use ".", but for the workshop
+// window's total rate, which is written in the game language's format: formatInGameCulture.
+std::string formatNumber(double value, std::string_view culture, int maxDecimals = 2);
+// formatNumber in LocalizationManager::currentCultureName().
+std::string formatInGameCulture(double value, int maxDecimals = 2);
+
 // Replaces one device language by another when the language is picked.
 struct LangSubstitute {
     std::string name; // a label only

@@ -22,26 +22,6 @@ int truncateToInt(double value) {
 
 } // namespace
 
-// ---- OnSceneChangedEvent ----
-
-int SceneLoader::OnSceneChangedEvent::AddListener(Listener listener) {
-    const int id = nextId_++;
-    listeners_[id] = std::move(listener);
-    return id;
-}
-
-void SceneLoader::OnSceneChangedEvent::RemoveListener(int id) {
-    listeners_.erase(id);
-}
-
-void SceneLoader::OnSceneChangedEvent::Invoke(const std::string& previous, const std::string& next) {
-    std::vector<Listener> listeners;
-    for (const auto& [id, fn] : listeners_)
-        listeners.push_back(fn);
-    for (const auto& fn : listeners)
-        engine::World::guarded("OnSceneChanged listener", nullptr, [&] { fn(previous, next); });
-}
-
 // ---- SceneLoader ----
 
 void SceneLoader::onCreated() {
@@ -90,7 +70,7 @@ void SceneLoader::Load(const std::string& sceneName) {
             if (!loader || scene.name() != loader->nextSceneName) return;
             loader->stopListening();
             loader->busy_ = false;
-            loader->OnSceneChanged.Invoke(loader->prevSceneName, loader->nextSceneName);
+            loader->OnSceneChanged.invoke(loader->prevSceneName, loader->nextSceneName);
         });
         scenes.loadSceneAsync(sceneName, engine::LoadMode::Single);
         return;
@@ -162,7 +142,7 @@ void SceneLoader::onLoadCompleted() {
         loading.op.reset();
         busy_ = false;
     }
-    OnSceneChanged.Invoke(prevSceneName, nextSceneName);
+    OnSceneChanged.invoke(prevSceneName, nextSceneName);
     print("Loading completed");
 }
 

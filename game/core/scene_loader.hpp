@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/vorn_behavior.hpp"
 
@@ -19,22 +20,6 @@ class SceneLoader : public VornBehavior {
 public:
     using ProgressAction = std::function<void(const std::string& sceneName, float progress)>;
 
-    // Raised with (previous scene, next scene) once per completed change.
-    class OnSceneChangedEvent {
-    public:
-        using Listener = std::function<void(const std::string& previous, const std::string& next)>;
-        int AddListener(Listener listener);
-        void RemoveListener(int id);
-        void RemoveAllListeners() { listeners_.clear(); }
-        // A listener that throws is logged and the others still run.
-        void Invoke(const std::string& previous, const std::string& next);
-        int listenerCount() const { return static_cast<int>(listeners_.size()); }
-
-    private:
-        std::map<int, Listener> listeners_;
-        int nextId_ = 1;
-    };
-
     struct Loading {
         std::shared_ptr<engine::AsyncOperation> op;
         float progress = 0.0f;
@@ -44,7 +29,8 @@ public:
     std::string loadingSceneName;
     float delayBeforHideLoadingScene = 0.0f;
     bool unloadLoadingScene = true;
-    OnSceneChangedEvent OnSceneChanged;
+    // Raised with (previous scene, next scene) once per completed change.
+    engine::Event<const std::string&, const std::string&> OnSceneChanged;
 
     // Starts the switch and returns at once. The loader is busy from an accepted call until the new
     // scene is shown (through a loading scene: until that scene is removed); a call meanwhile is

@@ -1,6 +1,7 @@
 #include "game/core/vorn_behavior.hpp"
 
 #include "engine/render/world_visuals.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/core/vorn_object.hpp"
 
 #include <cxxabi.h>
@@ -20,23 +21,6 @@ std::string shortTypeName(const std::type_info& type) {
     if (auto angle = full.find('<'); angle != std::string::npos) full.erase(angle);
     if (auto colons = full.rfind("::"); colons != std::string::npos) full.erase(0, colons + 2);
     return full;
-}
-
-namespace {
-RectSizeSource& rectSource() {
-    static RectSizeSource source;
-    return source;
-}
-} // namespace
-
-void setRectSizeSource(RectSizeSource source) {
-    rectSource() = std::move(source);
-}
-
-std::optional<glm::vec2> rectSize(const engine::GameObject& obj) {
-    const auto& source = rectSource();
-    if (!source) return std::nullopt;
-    return source(obj);
 }
 
 } // namespace Vorn
@@ -115,7 +99,7 @@ namespace {
 }
 
 glm::vec3 VornBehavior::GetSize(const engine::GameObject& obj) {
-    if (auto rect = Vorn::rectSize(obj)) return {rect->x, rect->y, 0.0f};
+    if (auto* rect = obj.getComponent<engine::RectTransform>()) return {rect->width(), rect->height(), 0.0f};
     if (auto* sprite = obj.getComponent<engine::SpriteRenderer>()) {
         // The picture lies flat in the object's X-Z plane; its world bounds hold its four corners.
         const glm::mat4 toWorld = obj.transform().localToWorld();

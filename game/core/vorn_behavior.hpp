@@ -160,13 +160,3 @@ private:
     engine::Ref<::VornObject> _VornObject;
     std::optional<Children> _children;
 };
-
-namespace Vorn {
-
-// Width and height of an object's UI layout rectangle, none when it has none. The UI layer installs
-// it; until then no object has a layout rectangle.
-using RectSizeSource = std::function<std::optional<glm::vec2>(const engine::GameObject&)>;
-void setRectSizeSource(RectSizeSource source);
-std::optional<glm::vec2> rectSize(const engine::GameObject& obj);
-
-} // namespace Vorn

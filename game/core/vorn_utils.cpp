@@ -4,6 +4,7 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/system_locale.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 #include <fmt/format.h>
@@ -47,15 +48,15 @@ void Utils::GoToScene(const std::string& name) {
 
 void Utils::adjustImageSize(engine::GameObject* image, engine::GameObject* Canvas) {
     if (!image || !Canvas) return;
-    auto imageRect = rectSize(*image);
-    auto canvasRect = rectSize(*Canvas);
+    const auto* imageRect = image->getComponent<engine::RectTransform>();
+    const auto* canvasRect = Canvas->getComponent<engine::RectTransform>();
     if (!imageRect || !canvasRect) {
         engine::logWarning("adjustImageSize: '{}' or '{}' has no layout rectangle", image->name(),
                            Canvas->name());
         return;
     }
-    const float w = canvasRect->x / imageRect->x;
-    const float h = canvasRect->y / imageRect->y;
+    const float w = canvasRect->width() / imageRect->width();
+    const float h = canvasRect->height() / imageRect->height();
     auto& scale = image->transform().localScale;
     scale = w > h ? glm::vec3(w, h, scale.z) : glm::vec3(h, h, scale.z);
 }

@@ -14,6 +14,7 @@
 #include "game/core/settings.hpp"
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/player/player_data.hpp"
@@ -29,7 +30,7 @@ using engine::TextAnchor;
 
 namespace {
 
-constexpr Rgba kPanel{24, 30, 44, 240};
+constexpr Rgba kPanel{24, 30, 44, 255}; // opaque: nothing of the HUD shows through
 constexpr Rgba kEntry{44, 54, 76, 255};
 constexpr Rgba kButton{52, 110, 190, 255};
 
@@ -117,10 +118,12 @@ std::string leafOf(const std::string& path) {
 
 void buildEntry(GameObject& content, ConstructionWindow& window, int id, const std::string& picture) {
     auto holder = std::make_shared<engine::Ref<ConstructionItem>>();
-    ui::El entry = ui::button(content, "Item" + std::to_string(id), "", [holder] {
+    ui::El entry = actionButton(content, "Item" + std::to_string(id), "", [holder] {
         if (ConstructionItem* i = holder->get()) i->StartBuilding();
     });
     entry.color(kEntry).preferred(-1, 250);
+    // A drag that scrolls the menu buys nothing.
+    entry.get<ButtonAdvanced>().isScrollView = true;
     auto& item = entry.object().addComponent<ConstructionItem>();
     *holder = &item;
     item.dict_workshop_id = id;
@@ -199,7 +202,7 @@ void ConstructionItem::start() {
         if (!exists || !row) {
             engine::logError("ConstructionItem: no Workshops row {}", dict_workshop_id);
             locked_ = true;
-            if (auto* b = gameObject().getComponent<engine::Button>()) b->interactable = false;
+            if (auto* b = gameObject().getComponent<ButtonAdvanced>()) b->setEnabled(false);
             return;
         }
         const int n = BuiltCount(dict_workshop_id);
@@ -217,7 +220,7 @@ void ConstructionItem::start() {
             auto* group = gameObject().getComponent<engine::CanvasGroup>();
             if (!group) group = &gameObject().addComponent<engine::CanvasGroup>();
             group->alpha = 0.6f;
-            if (auto* b = gameObject().getComponent<engine::Button>()) b->interactable = false;
+            if (auto* b = gameObject().getComponent<ButtonAdvanced>()) b->setEnabled(false);
             show(lockText, true);
             show(lockImage, true);
             int sortId = 0;
@@ -282,11 +285,7 @@ void ConstructionWindow::Show() {
 }
 
 void ConstructionWindow::Hide() {
-    if (closing_) return;
-    closing_ = true;
-    auto* group = gameObject().getComponent<engine::CanvasGroup>();
-    if (!group) group = &gameObject().addComponent<engine::CanvasGroup>();
-    group->interactable = false;
+    if (!beginClosing()) return;
     PopupGUI* popup = popupGUI.get();
     if (popup) popup->SetClickLock(false);
     if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = cameraCurrentSetting;
@@ -310,7 +309,7 @@ void buildConstructionWindow(GameObject& root) {
         .pivot({0.5f, 1})
         .size(-300, 160)
         .pos(0, -10);
-    ui::El close = ui::button(win, "CloseButton", "", [self] {
+    ui::El close = actionButton(win, "CloseButton", "", [self] {
         if (ConstructionWindow* w = self.get()) w->Hide();
     });
     close.color(kButton).anchor({1, 1}).pivot({1, 1}).size(140, 140).pos(-20, -20);

@@ -3,6 +3,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/render/types.hpp"
 #include "game/core/vorn_behavior.hpp"
+#include "game/gui/gui_window.hpp"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +53,7 @@ private:
 };
 
 // The build menu: a full-screen window with a scroll view of entries.
-class ConstructionWindow : public VornBehavior {
+class ConstructionWindow : public GuiWindow {
 public:
     engine::Ref<PopupGUI> popupGUI;
     engine::Ref<engine::ScrollRect> scrollObject;
@@ -63,13 +64,9 @@ public:
     // Runs once; the window is destroyed one second later and its entries no longer act.
     void Hide();
     void LockScroll();
-    bool isClosing() const { return closing_; }
 
 protected:
     void start() override;
-
-private:
-    bool closing_ = false;
 };
 
 // Registers the build menu's template ("Popups/Construction") unless the world has it.

@@ -9,7 +9,9 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/ui_text_target.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/button_advanced.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
@@ -30,7 +32,8 @@ public:
     }
 };
 
-constexpr Rgba kPanel{24, 30, 44, 230};
+// Panels are opaque: nothing behind a window or a bar shows through.
+constexpr Rgba kPanel{24, 30, 44, 255};
 constexpr Rgba kButton{52, 110, 190, 255};
 constexpr Rgba kMark{230, 60, 50, 255};
 constexpr Rgba kGreen{70, 190, 90, 255};
@@ -68,7 +71,7 @@ ui::El icon(GameObject& parent, const std::string& name, float size) {
 // A button of the HUD calling a MainGUI handler through a handle: its icon above its caption.
 ui::El hudButton(GameObject& parent, const std::string& name, const std::string& caption,
                  const std::string& iconName, engine::Ref<MainGUI> hud, void (MainGUI::*handler)()) {
-    ui::El b = ui::button(parent, name, "", [hud, handler] {
+    ui::El b = actionButton(parent, name, "", [hud, handler] {
         if (MainGUI* h = hud.get()) (h->*handler)();
     });
     b.color(kButton).preferred(-1, 170);
@@ -99,7 +102,7 @@ void buildHud(GameObject& hudObject) {
     // Money, keys, profit and date along the top.
     ui::El top = ui::image(hudObject, "TopBar", "", kPanel);
     top.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(0, 220).pos(0, 0);
-    ui::El money = ui::button(top, "Money", "", [h] {
+    ui::El money = actionButton(top, "Money", "", [h] {
         if (MainGUI* m = h.get()) m->onStoreClick();
     });
     money.color({40, 48, 66, 255}).anchors({0, 0}, {0, 1}).pivot({0, 0.5f}).size(420, -40).pos(20, 0);
@@ -133,7 +136,7 @@ void buildHud(GameObject& hudObject) {
     // The quest bar under the top bar.
     ui::El questArea = ui::panel(hudObject, "QuestArea");
     questArea.anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(-80, 110).pos(0, -240);
-    ui::El bar = ui::button(questArea, "QuestBar", "", [h] {
+    ui::El bar = actionButton(questArea, "QuestBar", "", [h] {
         if (MainGUI* m = h.get()) m->onQuestsClick();
     });
     bar.color({30, 30, 30, 200}).stretch();
@@ -176,7 +179,7 @@ void buildHud(GameObject& hudObject) {
     // The running challenge's block, one per challenge type (element 0 unused).
     hud.challengeInfoBlocks.emplace_back();
     for (int type = 1; type <= 3; ++type) {
-        ui::El block = ui::button(hudObject, "ChallengeInfo" + std::to_string(type), "", [h] {
+        ui::El block = actionButton(hudObject, "ChallengeInfo" + std::to_string(type), "", [h] {
             if (MainGUI* m = h.get()) m->ShowCurrentChallegeInfo();
         });
         block.color(kPanel).anchor({0, 1}).pivot({0, 1}).size(560, 200).pos(20, -370).active(false);
@@ -234,7 +237,7 @@ void buildHud(GameObject& hudObject) {
     ui::El bottom = ui::panel(hudObject, "BottomBar");
     bottom.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(0, 240).pos(0, 0);
     // The build button belongs to the floor, which opens the menu through the HUD.
-    ui::El build = ui::button(bottom, "BuildButton", "", [h] {
+    ui::El build = actionButton(bottom, "BuildButton", "", [h] {
         MainGUI* m = h.get();
         if (!m) return;
         if (FactoryManager* fm = FactoryManager::Find(m->world()))
@@ -250,11 +253,13 @@ void buildHud(GameObject& hudObject) {
     auto floorButton = [](GameObject& parentBar, const std::string& buttonName, const std::string& caption,
                           const std::string& iconName, void (FactoryManager::*handler)()) {
         engine::World* w = &parentBar.world();
-        ui::El b = ui::button(parentBar, buttonName, "", [w, handler] {
+        ui::El b = actionButton(parentBar, buttonName, "", [w, handler] {
             if (FactoryManager* fm = FactoryManager::Find(*w)) (fm->*handler)();
         });
         b.color(kButton).preferred(240, -1);
         if (caption.empty()) {
+            // Turning a piece twice in a row turns it twice.
+            b.get<ButtonAdvanced>().instantRepeat = true;
             icon(b, iconName, 130).anchor({0.5f, 0.5f});
             return b;
         }
@@ -316,11 +321,8 @@ void buildPopupLayer(GameObject& layer) {
     popup.layoutTop = &ui::panel(layer, "LayoutTop").stretch().object();
 }
 
-} // namespace
-
-void buildPlaceholderWindow(GameObject& root, const std::string& name) {
-    auto& popup = root.addComponent<PopupPlaceholder>();
-    popup.windowName = name;
+// The look of a stand-in window around its popup component.
+void placeholderLook(GameObject& root, PopupController& popup, const std::string& name) {
     engine::Ref<PopupController> self = &popup;
     ui::El win(root);
     win.image("", kPanel).anchor({0.5f, 0.5f}).size(1100, 640);
@@ -328,11 +330,19 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
         .wrap(true)
         .anchors({0, 0.35f}, {1, 1})
         .insets(40, 40, 40, 0);
-    ui::El close = ui::button(win, "CloseButton", "", [self] {
+    ui::El close = actionButton(win, "CloseButton", "", [self] {
         if (PopupController* p = self.get()) p->Hide();
     });
     close.color(kButton).anchor({0.5f, 0}).pivot({0.5f, 0}).size(440, 150).pos(0, 50);
     label(close, "Label", textOr("close", "Close"), 56).stretch();
+}
+
+} // namespace
+
+void buildPlaceholderWindow(GameObject& root, const std::string& name) {
+    auto& popup = root.addComponent<PopupPlaceholder>();
+    popup.windowName = name;
+    placeholderLook(root, popup, name);
 }
 
 void registerGuiTemplates(engine::World& world) {
@@ -343,6 +353,10 @@ void registerGuiTemplates(engine::World& world) {
             std::string shown = n.substr(n.find('/') + 1);
             world.registerTemplate(n, [shown](GameObject& root) { buildPlaceholderWindow(root, shown); });
         }
+    if (!world.hasTemplate(kWelcomeBackTemplate))
+        world.registerTemplate(kWelcomeBackTemplate, [](GameObject& root) {
+            placeholderLook(root, root.addComponent<IdleBonusController>(), "IdleBonus");
+        });
     if (!world.hasTemplate(kFactoryUiTemplate))
         world.registerTemplate(kFactoryUiTemplate, [](GameObject& root) {
             root.addComponent<engine::Canvas>();
@@ -359,10 +373,6 @@ GameObject& addFactoryUi(engine::World& world) {
 }
 
 void installGuiHooks() {
-    Vorn::setRectSizeSource([](const GameObject& o) -> std::optional<glm::vec2> {
-        if (auto* r = o.getComponent<engine::RectTransform>()) return r->size();
-        return std::nullopt;
-    });
     PlayerData::setRectSetter(
         [](GameObject& o, float l, float t, float r, float b) { engine::ensureRect(o).setRect(l, t, r, b); });
     FactoryManager::isPointerOverUi = [] {

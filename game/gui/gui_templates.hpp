@@ -10,6 +10,9 @@ class World;
 // The template of a factory scene's interface: a canvas with the HUD (MainGUI) and, over it, the
 // popup layer (PopupGUI with its click blocker and three containers).
 inline constexpr const char* kFactoryUiTemplate = "UI/FactoryUI";
+// The welcome-back popup (PlayerData.idlePopup); a stand-in with its IdleBonusController until the
+// bonus popups are built.
+inline constexpr const char* kWelcomeBackTemplate = "Popups/IdleBonus";
 
 // Registers the factory interface template and a stand-in window for every popup template name
 // that nothing has registered yet (so real windows registered earlier win).
@@ -23,6 +26,6 @@ engine::GameObject& addFactoryUi(engine::World& world);
 // The stand-in window: "<name> is not built yet" and a close button.
 void buildPlaceholderWindow(engine::GameObject& root, const std::string& name);
 
-// Connects the UI layer to the game: layout rectangle sizes for VornBehavior, rectangle insets for
-// PlayerData::SetRect, and the floor's UI hit test through the event system. Idempotent.
+// Connects the UI layer to the game: rectangle insets for PlayerData::SetRect and the floor's UI hit
+// test through the event system. Idempotent.
 void installGuiHooks();

@@ -70,13 +70,8 @@ void PopupController::Show() {
 }
 
 void PopupController::Hide() {
-    if (closing_) return;
-    closing_ = true;
-    // The window stays on screen for its closing second; its buttons must not act during it.
+    if (!beginClosing()) return;
     engine::GameObject& window = gameObject();
-    auto* group = window.getComponent<engine::CanvasGroup>();
-    if (!group) group = &window.addComponent<engine::CanvasGroup>();
-    group->interactable = false;
 
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(false);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/ref.hpp"
-#include "game/core/vorn_behavior.hpp"
+#include "game/gui/gui_window.hpp"
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@ class PopupGUI;
 
 // Common base of every popup window: Show locks the floor and stops the camera following, Hide
 // undoes both and closes the window one second later.
-class PopupController : public VornBehavior {
+class PopupController : public GuiWindow {
 public:
     enum class PopupAnimationType : int {
         WindowFullscreen = 0,
@@ -29,15 +29,10 @@ public:
 
     virtual bool ShowInterstitialOnClose() const { return true; }
     virtual void Show();
-    // Runs once: a second call (a second tap during the closing second) does nothing.
+    // Runs once: a second call (a second tap during the closing second) does nothing. From then on
+    // the window's buttons no longer act; actions of subclasses that do not come from a button
+    // (an ad's outcome) check isClosing() before they pay or grant anything.
     void Hide();
-
-    // Set by Hide. A closing window's buttons no longer act; actions of subclasses check
-    // isClosing() before they pay or grant anything.
-    bool isClosing() const { return closing_; }
-
-private:
-    bool closing_ = false;
 };
 
 // The stand-in for a window that is not built yet: it says so and has a close button, and takes
@@ -45,4 +40,5 @@ private:
 class PopupPlaceholder : public PopupController {
 public:
     std::string windowName;
+    bool isPlaceholder() const override { return true; }
 };

@@ -1,14 +1,17 @@
 #include "game/gui/popup_gui.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/state_report.hpp"
 #include "engine/input/touch_camera_controller.hpp"
 #include "engine/platform/device_id.hpp"
 #include "engine/ui/controls.hpp"
+#include "engine/ui/draw.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/core/game_events.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/button_advanced.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
@@ -18,12 +21,6 @@
 #include "game/services/ads_agent.hpp"
 
 namespace {
-
-// The interstitial request of a close, once the ad service declares it.
-template <class A = AdsAgent> void requestInterstitial(A* ads) {
-    if constexpr (requires { ads->ShowInterstitial(); })
-        if (ads) ads->ShowInterstitial();
-}
 
 float camFollowFactor() {
     if (G::O)
@@ -87,6 +84,46 @@ void PopupGUI::start() {
     }
     invokeRepeating("ScreenUnlocker", 1.0, 1.0, [this] { ScreenUnlocker(); });
     subscribe();
+    if (stateSection_ == 0) {
+        engine::Ref<PopupGUI> self = ref<PopupGUI>();
+        stateSection_ = engine::addStateSection("ui", [self] { return self ? self->uiState() : nullptr; });
+    }
+}
+
+void PopupGUI::onDestroyed() {
+    if (stateSection_ != 0) engine::removeStateSection(stateSection_);
+    stateSection_ = 0;
+}
+
+nlohmann::ordered_json PopupGUI::uiState() const {
+    nlohmann::ordered_json windows = nlohmann::ordered_json::array();
+    for (const auto* container : {&layoutBottom, &layoutCenter, &layoutTop}) {
+        engine::GameObject* c = container->get();
+        if (!c) continue;
+        for (engine::GameObject* window : c->children()) {
+            if (window->pendingDestroy() || !window->activeInHierarchy()) continue;
+            const GuiWindow* w = window->getComponentInChildren<GuiWindow>(true);
+            const std::string path = engine::uiPath(*window);
+            nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+            for (engine::Text* t : engine::visibleTexts(*window))
+                texts.push_back(t->shownText());
+            nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+            for (engine::GameObject* o : window->descendants()) {
+                bool takesTaps = false;
+                if (auto* b = o->getComponent<ButtonAdvanced>())
+                    takesTaps = b->isInteractable();
+                else if (auto* plain = o->getComponent<engine::Button>())
+                    takesTaps = plain->isInteractable();
+                if (takesTaps) buttons.push_back(engine::uiPath(*o).substr(path.size() + 1));
+            }
+            windows.push_back({{"path", path},
+                               {"placeholder", w && w->isPlaceholder()},
+                               {"closing", w && w->isClosing()},
+                               {"texts", std::move(texts)},
+                               {"buttons", std::move(buttons)}});
+        }
+    }
+    return {{"windows", std::move(windows)}};
 }
 
 template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
@@ -134,7 +171,8 @@ void PopupGUI::SetClickLock(bool isLock) {
 
 void PopupGUI::CloseWindow(engine::GameObject& window, bool showInterstitial, float delay) {
     window.world().destroy(window, delay);
-    if (showInterstitial && G::O) requestInterstitial(G::O->AdsAgent.get());
+    if (showInterstitial && G::O)
+        if (AdsAgent* ads = G::O->AdsAgent.get()) ads->ShowInterstitial();
 }
 
 void PopupGUI::ScreenUnlocker() {

@@ -5,6 +5,8 @@
 #include "engine/core/world.hpp"
 #include "game/core/vorn_behavior.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 class PopupController;
@@ -96,15 +98,22 @@ public:
     // Top and bottom insets of the statistics window: (s, s) when there is room, else (200, 100).
     static glm::vec2 statisticsInsets(float managerHeight, float windowHeight);
 
+    // The "ui" section of the state dump: every open window with its path from the canvas, whether
+    // it is a stand-in and whether it is closing, the texts a player sees on it and the paths below
+    // it of its buttons that take taps now (a button in its lock-out second counts).
+    nlohmann::ordered_json uiState() const;
+
 protected:
     void start() override;
     void onDisable() override;
+    void onDestroyed() override;
 
 private:
     // The requests of the player state, the calendar and the floor, from this manager's first frame.
     void subscribe();
     engine::Subscription newspaperRequested_;
     engine::Subscription popupRequested_;
+    int stateSection_ = 0;
     // Instantiates the template under the container (local position 0, scale 1) and returns its
     // window, with popupGUI set; animation type 3 unless told otherwise.
     PopupController* open(const engine::TemplateRef& prefab, engine::GameObject* container);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/event.hpp"
-#include "game/core/vorn_behavior.hpp"
+#include "game/gui/gui_window.hpp"
 
 // The workshop window; with gateID above 0 it shows an entrance gate instead.
-class WorkshopGUI : public VornBehavior {
+class WorkshopGUI : public GuiWindow {
 public:
     int gateID = 0;
 

@@ -14,6 +14,7 @@
 #include "game/core/settings.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
+#include "game/services/ads_agent.hpp"
 #include "game/services/global_notifications.hpp"
 
 #include <unicode/dtfmtsym.h>
@@ -21,6 +22,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -178,22 +180,24 @@ void Kronos::delayedStart() {
     });
 }
 
+// Every start cancels the scheduled notices; the free coins' and the free manager's are set again
+// here while their moment still lies ahead.
 void Kronos::createNotifications(bool /*bonusOnly*/) {
     secLeft = freeCoinsSecondsLeft();
-    const std::int64_t d = managerSecondsLeft();
-    const std::int64_t wait = 60 * static_cast<std::int64_t>(waitMinutes());
-    if (d > 0 || d <= -wait) return;
     GlobalNotifications* notifications = G::O ? G::O->globalNotifications.get() : nullptr;
     LocalizationManager* l10n = G::O ? G::O->L10n.get() : nullptr;
     if (!notifications || !l10n) return;
-    std::string body;
-    try {
-        body = l10n->GetText("manager_ready_push");
-    } catch (const std::exception& e) {
-        engine::logWarning("No text for the manager reminder: {}", e.what());
-        return;
-    }
-    notifications->CreateLocalizedNotification("manager_ready", static_cast<double>(d + wait), body);
+    auto schedule = [&](const char* id, const char* textKey, std::int64_t inSeconds) {
+        try {
+            notifications->CreateLocalizedNotification(id, std::chrono::seconds(inSeconds),
+                                                       l10n->GetText(textKey));
+        } catch (const std::exception& e) {
+            engine::logWarning("No text for the {} reminder: {}", id, e.what());
+        }
+    };
+    if (secLeft > 0) schedule("free_bonus_ready", "bonus_available", secLeft);
+    const std::int64_t untilHireAgain = managerSecondsLeft() + 60 * static_cast<std::int64_t>(waitMinutes());
+    if (untilHireAgain > 0) schedule("manager_ready", "manager_ready_push", untilHireAgain);
 }
 
 void Kronos::update() {
@@ -267,7 +271,8 @@ void Kronos::endMonth() {
 }
 
 void Kronos::closeYear() {
-    if (sceneIsFactory(world()))
+    // The pile pays only through a rewarded video: none is dropped while no video can be shown.
+    if (sceneIsFactory(world()) && G::O && G::O->AdsAgent && G::O->AdsAgent->IsRewardedVideoAvailable())
         step("coin pile", [this] { GameEvents::coinPileRequested.invoke(&gameObject()); });
     currentYear += 1;
     currentMonth = 1;

@@ -172,6 +172,7 @@ void PlayerData::onDestroyed() {
 void PlayerData::start() {
     if (!gameObject().getComponent<InstallReferrerTracker>())
         gameObject().addComponent<InstallReferrerTracker>();
+    accountSyncWanted_ = GameEvents::accountSyncRequested.subscribe([this] { UpdateServerData(); });
 
     qdData = dictionaryDb().GetTableData<DictTypes::Quest_New>();
     maxQuest1 = maxQuest2 = maxQuest3 = 0;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,11 @@ public:
     void RegenerateStatistics();
 
     // ---- account sync ----
+    // Registers the current factory's player while it has no backend id, else uploads its progress.
     void UpdateServerData();
-    void netListener(const HTTPClient::ResponseData& response);
+    // A gateway reply to a request that factory sentFactory sent.
+    void netListener(const HTTPClient::ResponseData& response, int sentFactory);
+    // Opens the welcome-back offer for the minutes away the backend reported, at most once a report.
     void IdleDelay();
 
     // The quest-place variables are the first factory's (bare names) while a challenge map is current.
@@ -160,12 +164,18 @@ private:
     void refreshOpenQuestWindowsNew();
     void updateHudQuestStatus();
 
+    // Stores a registration's id into the factory that asked for it; the first id stays.
+    void storeBackendId(std::int64_t value, int factory);
+
     // Whether a delayed start step still serves the scene of that floor.
     bool sceneStillServed(const engine::Ref<engine::GameObject>& floor) const;
     void scheduleIdleDelay(engine::Ref<engine::GameObject> floor);
 
     int stateSection_ = 0;
     engine::Subscription factoryChanged_;
+    // Factories with a registration on its way: one at a time each.
+    std::shared_ptr<std::set<int>> registering_ = std::make_shared<std::set<int>>();
+    engine::Subscription accountSyncWanted_;
 };
 
 // The active scene's name, empty when none.

@@ -15,6 +15,7 @@
 #include "game/factory/spawner.hpp"
 #include "game/player/player_data.hpp"
 #include "game/scenes/car_park.hpp"
+#include "game/services/install_referrer_tracker.hpp"
 #include "game/templates/game_templates.hpp"
 
 #include <glm/common.hpp>
@@ -193,6 +194,9 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     controller.setCentre({(left + viewRight) / 2.0f, midZ});
     controller.setViewHeight((viewRight - left + 2 * kCell) * 16.0f / 9.0f);
     if (G::O) G::O->camera = cam.ref();
+
+    // Reports the advertising id once per factory where the platform has one.
+    world.createObject("ADIDSender").addComponent<ADIDSender>();
 
     // The floor controller comes last: it collects the tiles and the camera when it is created.
     auto& fmObj = world.createObject("FactoryManager");

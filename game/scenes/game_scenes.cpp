@@ -6,18 +6,25 @@
 #include "engine/platform/paths.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/declared_variables.hpp"
+#include "game/core/events_server.hpp"
 #include "game/core/global.hpp"
 #include "game/core/localization_manager.hpp"
 #include "game/core/scene_loader.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/core/startup.hpp"
+#include "game/factory/factory_manager.hpp"
+#include "game/gui/gui_templates.hpp"
+#include "game/gui/main_gui.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
+#include "game/services/ads_agent.hpp"
 #include "game/services/global_notifications.hpp"
 #include "game/services/http_client.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -57,7 +64,41 @@ void buildLaunch(engine::World& world) {
     world.createObject("DatabaseImporter").addComponent<DatabaseImporter>();
 }
 
-void buildMain(engine::World& world) {
+// Whether a factory is being played: its HUD is up and the calendar runs.
+bool factoryBeingPlayed() {
+    MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr;
+    ::Kronos* kronos = G::O ? G::O->Kronos.get() : nullptr;
+    return hud && hud->isActiveAndEnabled() && kronos && !kronos->stopGame;
+}
+
+// The floor's rewarded coin pile asks the ad service through its hook: one subscription per
+// video, dropped on the first outcome that is not an interstitial.
+void showRewardedVideoForTheFloor(std::function<void(int status)> listener) {
+    AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
+    if (!ads) {
+        listener(FactoryManager::RewardVideoClosed);
+        return;
+    }
+    auto subscription = std::make_shared<engine::Subscription>();
+    *subscription = ads->OnAdsEvent.subscribe([listener, subscription](AdsAgent::AdsStatus status) {
+        switch (status) {
+        case AdsAgent::AdsStatus::InterstitialShowed:
+            listener(FactoryManager::InterstitialShowed);
+            return;
+        case AdsAgent::AdsStatus::RewardVideoFinished:
+            subscription->reset();
+            listener(FactoryManager::RewardVideoFinished);
+            return;
+        case AdsAgent::AdsStatus::RewardVideoClosed:
+            subscription->reset();
+            listener(FactoryManager::RewardVideoClosed);
+            return;
+        }
+    });
+    ads->ShowRewardedVideo();
+}
+
+void buildMain(engine::World& world, const GameSetup& setup) {
     auto& go = world.createObject("Global");
     // Creation order is the start-up order the managers rely on.
     auto& global = go.addComponent<Global>();
@@ -90,13 +131,20 @@ void buildMain(engine::World& world) {
         engine::logError("Cannot open the localization database: {}", e.what());
     }
 
+    auto& events = go.addComponent<EventsServer>();
+
     auto& audio = go.addComponent<SimpleAudioManager>();
     addSounds(audio);
 
     // The player state and the calendar must exist before the loader makes the stored factory current;
     // they start after the localization manager has picked the language.
     auto& http = go.addComponent<HTTPClient>();
+    http.host = setup.backendHost;
+    auto& ads = go.addComponent<AdsAgent>();
+    ads.isPlaying = factoryBeingPlayed;
+    FactoryManager::showRewardedVideo = showRewardedVideoForTheFloor;
     auto& player = go.addComponent<PlayerData>();
+    player.idlePopup = engine::TemplateRef{kWelcomeBackTemplate};
     auto& kronos = go.addComponent<Kronos>();
     auto& notifications = go.addComponent<GlobalNotifications>();
 
@@ -107,9 +155,11 @@ void buildMain(engine::World& world) {
     global.Settings = settings;
     global.Variables = variables;
     global.L10n = l10n;
+    global.EventsServer = events;
     global.SimpleAudioManager = audio;
     global.SceneLoader = loader;
     global.HTTPClient = http;
+    global.AdsAgent = ads;
     global.PlayerData = player;
     global.Kronos = kronos;
     global.globalNotifications = notifications;
@@ -123,9 +173,9 @@ void buildMain(engine::World& world) {
 
 } // namespace
 
-void registerGameScenes(engine::World& world) {
+void registerGameScenes(engine::World& world, GameSetup setup) {
     world.scenes().registerScene(kLaunchScene, [&world](engine::Scene&) { buildLaunch(world); });
-    world.scenes().registerScene("Main", [&world](engine::Scene&) { buildMain(world); });
+    world.scenes().registerScene("Main", [&world, setup](engine::Scene&) { buildMain(world, setup); });
     registerLoadingScene(world);
     registerFactoryScenes(world);
 }

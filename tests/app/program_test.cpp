@@ -1,4 +1,6 @@
 // Drives the real program headless, as a tester would from the shell.
+#include "tests/support/test_backend.hpp"
+
 #include <SDL_image.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -10,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -130,19 +134,24 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
 
-TEST_F(ProgramTest, ScreenshotShowsTheScene) {
-    auto r = runProgram(headless("--seconds 5 --screenshot " + path("shot.png")));
-    ASSERT_EQ(r.code, 0) << r.output;
-    SDL_Surface* s = IMG_Load(path("shot.png").c_str());
-    ASSERT_NE(s, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    std::set<Uint32> colours;
-    auto* px = static_cast<Uint32*>(rgba->pixels);
-    for (int i = 0; i < rgba->w * rgba->h; i += 7)
-        colours.insert(px[i]);
-    EXPECT_GT(colours.size(), 8u); // floor, belts, cars and the label, not a blank frame
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(s);
+TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
+    for (const auto& [size, w, h] : {std::tuple{"", 540, 960}, std::tuple{"--size 1080x1920 ", 1080, 1920}}) {
+        SCOPED_TRACE(w);
+        auto r = runProgram(headless(std::string(size) + "--seconds 5 --screenshot " + path("shot.png")));
+        ASSERT_EQ(r.code, 0) << r.output;
+        SDL_Surface* s = IMG_Load(path("shot.png").c_str());
+        ASSERT_NE(s, nullptr) << IMG_GetError();
+        EXPECT_EQ(s->w, w);
+        EXPECT_EQ(s->h, h);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        std::set<Uint32> colours;
+        auto* px = static_cast<Uint32*>(rgba->pixels);
+        for (int i = 0; i < rgba->w * rgba->h; i += 7)
+            colours.insert(px[i]);
+        EXPECT_GT(colours.size(), 8u); // floor, belts, cars and the label, not a blank frame
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST_F(ProgramTest, ScriptTapsReachTheGame) {
@@ -154,6 +163,58 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(path("d.json")));
+}
+
+TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
+    // The two stand-ins a new factory opens, one of them closing; then the build menu.
+    write("ui.txt", "wait 3\ndump " + path("open.json") +
+                        "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
+                        path("closing.json") +
+                        "\nwait 1\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                        "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1\n");
+    auto r = runProgram(headless("--script " + path("ui.txt") + " --dump-state " + path("menu.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto windows = [&](const std::string& file) {
+        std::map<std::string, nlohmann::json> out;
+        const auto state = nlohmann::json::parse(std::ifstream(path(file)));
+        for (const auto& w : state["ui"]["windows"])
+            out[w["path"].get<std::string>()] = w;
+        return out;
+    };
+    auto has = [](const nlohmann::json& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+
+    auto open = windows("open.json");
+    ASSERT_EQ(open.size(), 2u);
+    for (const char* name : {"Tutorial", "NewCompany"}) {
+        SCOPED_TRACE(name);
+        const nlohmann::json& w = open.at(center + name);
+        EXPECT_TRUE(w["placeholder"]);
+        EXPECT_FALSE(w["closing"]);
+        EXPECT_TRUE(has(w["texts"], "Close")) << w.dump();
+        EXPECT_EQ(w["buttons"], nlohmann::json::array({"CloseButton"}));
+    }
+
+    auto closing = windows("closing.json");
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_TRUE(closing.at(center + "Tutorial")["closing"]);
+    EXPECT_EQ(closing.at(center + "Tutorial")["buttons"], nlohmann::json::array())
+        << "its buttons no longer act";
+    EXPECT_FALSE(closing.at(center + "NewCompany")["closing"]);
+
+    auto menu = windows("menu.json");
+    ASSERT_EQ(menu.size(), 1u);
+    const nlohmann::json& m = menu.at(center + "Construction");
+    EXPECT_FALSE(m["placeholder"]);
+    EXPECT_FALSE(m["closing"]);
+    EXPECT_TRUE(has(m["texts"], "Conveyor")) << m.dump();
+    EXPECT_FALSE(has(m["texts"], "Dashboard installation")) << "the last entry lies below the fold";
+    EXPECT_TRUE(has(m["buttons"], "CloseButton"));
+    EXPECT_TRUE(has(m["buttons"], "Scroll/Content/Item-1"));
+    EXPECT_TRUE(has(m["buttons"], "Scroll/Content/Item1"));
+    EXPECT_FALSE(has(m["buttons"], "Scroll/Content/Item2")) << "locked until a quest is done";
 }
 
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
@@ -374,6 +435,123 @@ TEST_F(ProgramTest, BadInputGetsAClearMessageAndNonZeroExit) {
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+namespace {
+
+// The names of the objects in a state dump.
+int objectsNamed(const nlohmann::json& state, const std::string& name) {
+    int n = 0;
+    for (const auto& o : state["engine"]["objects"])
+        n += o["name"] == name ? 1 : 0;
+    return n;
+}
+
+std::string gatewayReply(const std::string& data) {
+    return nlohmann::json{{"result", 1}, {"data", data}}.dump();
+}
+
+} // namespace
+
+TEST_F(ProgramTest, WithoutABackendTheGameSaysSoOnceAndSendsNothing) {
+    auto r = runProgram(headless("--seconds 3"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    size_t first = r.output.find("backend not configured");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("backend not configured", first + 1), std::string::npos);
+    EXPECT_EQ(r.output.find("REQUEST:"), std::string::npos);
+
+    r = runProgram(headless("--seconds 1 --backend http://example.org/quill/"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("plain http is accepted for a loopback address only"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTheWelcomeBack) {
+    testing_backend::TestBackend backend;
+    backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
+    auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(backend.requests().size(), 1u) << r.output;
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(testing_backend::decodeForm(backend.requests()[0].body),
+              (Fields{{"action", "registerUser"}, {"init_version", "1.0.0"}}));
+    {
+        SQLite::Database db(path("data/metrics.bytes"));
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
+    }
+
+    // The second start uploads the progress; the backend says the player was away two hours. A
+    // dump every half second shows when the floor starts and when the offer opens.
+    backend.setDefault({200, gatewayReply(R"({"action":"getUserData","sync_diff":120})")});
+    std::string script;
+    const int dumps = 24;
+    for (int i = 0; i < dumps; ++i)
+        script += "wait 0.5\ndump " + path("d" + std::to_string(i) + ".json") + "\n";
+    write("again.txt", script);
+    r = runProgram(headless("--script " + path("again.txt") + " --backend " + backend.baseUrl()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
+
+    const auto upload = testing_backend::decodeForm(backend.requests()[1].body);
+    std::vector<std::string> names;
+    for (const auto& f : upload)
+        names.push_back(f.first);
+    std::vector<std::string> expected = {"action",
+                                         "id",
+                                         "money",
+                                         "ads_income",
+                                         "source",
+                                         "username",
+                                         "platform",
+                                         "lang",
+                                         "quests_completed1",
+                                         "quests_completed2",
+                                         "quests_completed3",
+                                         "new_quests_completed1",
+                                         "new_quests_completed2",
+                                         "new_quests_completed3",
+                                         "nickname_showed",
+                                         "nickname_closed",
+                                         "first_conveyor",
+                                         "first_workshop",
+                                         "first_build_workshop_window",
+                                         "first_quest_reward",
+                                         "second_workshop",
+                                         "active_quest",
+                                         "tutorial_last",
+                                         "income_highscore",
+                                         "game_year",
+                                         "version"};
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("challenge_stats_" + std::to_string(n));
+    EXPECT_EQ(names, expected);
+    const std::map<std::string, std::string> values(upload.begin(), upload.end());
+    EXPECT_EQ(values.at("action"), "getUserData");
+    EXPECT_EQ(values.at("id"), "4711");
+    EXPECT_EQ(values.at("money"), "2000");
+    EXPECT_EQ(values.at("ads_income"), "0");
+    EXPECT_EQ(values.at("source"), "");
+    EXPECT_EQ(values.at("platform"), "Kardo");
+    EXPECT_FALSE(values.at("lang").empty());
+    EXPECT_EQ(values.at("game_year"), "2022");
+    EXPECT_EQ(values.at("challenge_stats_1"), "");
+
+    double floorAt = -1, offerAt = -1;
+    nlohmann::json last;
+    for (int i = 0; i < dumps; ++i) {
+        last = nlohmann::json::parse(std::ifstream(path("d" + std::to_string(i) + ".json")));
+        const double t = last["engine"]["time"];
+        if (floorAt < 0 && objectsNamed(last, "FactoryManager") > 0) floorAt = t;
+        if (offerAt < 0 && objectsNamed(last, "IdleBonus") > 0) offerAt = t;
+    }
+    ASSERT_GE(floorAt, 0);
+    ASSERT_GE(offerAt, 0) << r.output;
+    // Dumps every half second: four seconds after the floor's start, give or take one step.
+    EXPECT_GE(offerAt - floorAt, 3.4);
+    EXPECT_LE(offerAt - floorAt, 4.6);
+    EXPECT_EQ(objectsNamed(last, "IdleBonus"), 1) << "offered once";
+    EXPECT_NE(r.output.find("sync_diff_value: 120"), std::string::npos);
 }
 
 TEST_F(ProgramTest, APlayerDatabaseThatCannotBeOpenedStopsTheGameAndIsLeftAsItWas) {

@@ -229,7 +229,8 @@ TEST_F(TouchCameraTest, FollowWaitsWhileThePlayerDrags) {
 }
 
 TEST_F(TouchCameraTest, BlockedInputNeitherPansNorZooms) {
-    cam->blockInput = true;
+    engine::GameObject& window = world.createObject("Window");
+    cam->blockInput(window);
     in.pointerDown(500, 1000);
     world.tick();
     moveTo({200, 400});
@@ -244,7 +245,7 @@ TEST_F(TouchCameraTest, BlockedInputNeitherPansNorZooms) {
     EXPECT_FALSE(cam->isDragging());
 
     // A press that began under the block stays ignored after it lifts.
-    cam->blockInput = false;
+    cam->releaseInput(window);
     in.touchUp(1, 100, 100);
     in.touchUp(2, 900, 900);
     moveTo({100, 100});
@@ -257,7 +258,7 @@ TEST_F(TouchCameraTest, BlockedInputNeitherPansNorZooms) {
     world.tick();
     moveTo({400, 1000});
     const glm::vec2 dragged = cam->centre();
-    cam->blockInput = true;
+    cam->blockInput(window);
     moveTo({100, 1000});
     EXPECT_EQ(cam->centre(), dragged);
     EXPECT_TRUE(cam->isDragging());
@@ -265,6 +266,28 @@ TEST_F(TouchCameraTest, BlockedInputNeitherPansNorZooms) {
     world.tick();
     world.tick();
     EXPECT_FALSE(cam->isDragging());
+}
+
+TEST_F(TouchCameraTest, TheInputBlockIsHeldPerOwner) {
+    engine::GameObject& staff = world.createObject("Staff window");
+    engine::GameObject* store = &world.createObject("Store window");
+    cam->blockInput(staff);
+    cam->blockInput(*store);
+    cam->blockInput(staff); // once per owner
+    cam->releaseInput(staff);
+    EXPECT_TRUE(cam->isInputBlocked()) << "the store still blocks";
+    EXPECT_FALSE(cam->isInputBlockedBy(staff));
+    // A destroyed owner's block ends with it.
+    world.destroy(*store);
+    world.tick();
+    EXPECT_FALSE(cam->isInputBlocked());
+    cam->releaseInput(staff); // releasing what is not held does nothing
+    in.pointerDown(500, 1000);
+    world.tick();
+    moveTo({200, 1000});
+    EXPECT_NE(cam->centre(), glm::vec2(0, 0)) << "the camera pans again";
+    in.pointerUp(200, 1000);
+    world.tick();
 }
 
 TEST_F(TouchCameraTest, DisabledControllerIgnoresGesturesAndDropsItsDrag) {

@@ -392,6 +392,59 @@ TEST(TextLayoutTest, ScriptsGetTheirFontsAndMissingGlyphsAreReported) {
     EXPECT_NE(lineText(bad.lines[0]).find("ok"), std::string::npos);
 }
 
+TEST(TextLayoutTest, TheSerifFamilyTakesWhatItCoversAndTheChainTheRest) {
+    REQUIRE_FONTS();
+    const auto chain = fontChain();
+    struct Case {
+        const char* text;
+        bool bold;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Hello 42", false, "NotoSerif-Regular.ttf"},
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false, "NotoSerif-Regular.ttf"}, // Привет
+        {"Hello", true, "NotoSerif-Bold.ttf"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", false, "NotoSansHebrew-Regular.ttf"}, // שלום
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle s = plain();
+        s.family = FontFamily::Serif;
+        s.bold = c.bold;
+        const TextLayout l = layoutText(c.text, s, {0, 0});
+        ASSERT_EQ(l.lines.size(), 1u);
+        ASSERT_EQ(l.lines[0].runs.size(), 1u);
+        const int font = l.lines[0].runs[0].font;
+        ASSERT_GE(font, 0);
+        EXPECT_EQ(std::filesystem::path(chain[static_cast<std::size_t>(font)].path).filename(), c.file);
+        EXPECT_FALSE(l.missingGlyphs);
+    }
+    EXPECT_NE(layoutText("Hello", plain(), {0, 0}).size.x, [] {
+        TextStyle s = plain();
+        s.family = FontFamily::Serif;
+        return layoutText("Hello", s, {0, 0}).size.x;
+    }());
+}
+
+TEST(TextLayoutTest, SizeTagsCountInTheStylesUnit) {
+    REQUIRE_FONTS();
+    TextStyle s;
+    s.fontSize = 30;
+    s.sizeUnit = 0.375f; // a 540 px wide screen for a 1440 unit canvas
+    const TextLayout l = layoutText("a<size=42.5>b</size>", s, {0, 0});
+    ASSERT_EQ(l.lines.at(0).runs.size(), 2u);
+    EXPECT_EQ(l.lines[0].runs[1].fontSize, 16);
+    // Auto-size shrinks a sized run with the base size.
+    s.autoSize = true;
+    s.wrap = false;
+    s.autoSizeMin = 10;
+    s.autoSizeMax = 30;
+    const float wide = layoutText("a<size=80>b</size>", s, {0, 0}).size.x;
+    const TextLayout shrunk = layoutText("a<size=80>b</size>", s, {wide / 2, 0});
+    EXPECT_LT(shrunk.fontSize, 30);
+    EXPECT_EQ(shrunk.lines.at(0).runs.at(1).fontSize, std::lround(80 * 0.375f * shrunk.fontSize / 30));
+}
+
 TEST(TextLayoutTest, InlineSpritesAreBoxesOfTheLineHeight) {
     REQUIRE_FONTS();
     TextStyle s = plain();

@@ -168,4 +168,75 @@ TEST_F(DrawFixture, TextWrapsAndCutsWithAnEllipsis) {
     EXPECT_GT(label.get<Text>().preferredHeight(), 250);
 }
 
+TEST_F(UiFixture, VisibleTextsAreWhatAPlayerSees) {
+    auto window = ui::panel(*root, "Window").stretch();
+    ui::text(window, "Title", "<b>Workshop</b> <sprite=0>", 60).size(800, 100).pos(0, 600);
+    ui::text(window, "Hidden", "hidden", 60).active(false);
+    ui::text(window, "Empty", "", 60);
+    ui::text(window, "Clear", "clear", 60).color(colors::kTransparent);
+    ui::text(window, "Away", "off the screen", 60).pos(3000, 0);
+    auto faded = ui::panel(window, "Faded").stretch();
+    faded.group(0.0f);
+    ui::text(faded, "Label", "faded", 60);
+    auto view = ui::panel(window, "View").size(600, 200).rectMask();
+    ui::text(view, "Row1", "in view", 40).size(600, 100).pos(0, 50);
+    ui::text(view, "Row9", "scrolled away", 40).size(600, 100).pos(0, -400);
+    tick();
+    std::vector<std::string> shown;
+    for (Text* t : visibleTexts(window))
+        shown.push_back(t->shownText());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Workshop ", "in view"}));
+    EXPECT_EQ(uiPath(*window.object().findChild("View/Row1")), "Canvas/Window/View/Row1");
+    EXPECT_EQ(findUi(world, uiPath(*window.object().findChild("View/Row1"))),
+              window.object().findChild("View/Row1"));
+}
+
+TEST_F(DrawFixture, RichTextSizesAreCanvasUnitsAndSpritesAreDrawnInTheirSlots) {
+    // 144 px for 1440 units: a <size=N> is N / 10 pixels, as the label's own size is.
+    auto label = ui::text(*root, "Rate", "ab<size=400>cd</size><size=420><sprite=0></size>", 300)
+                     .anchor({0, 1})
+                     .pivot({0, 1})
+                     .size(1440, 1200)
+                     .wrap(false);
+    label.get<Text>().inlineSprites = {"Test/Frame"};
+    Image f = frame();
+    const TextLayout& l = label.get<Text>().layout();
+    ASSERT_EQ(l.lines.size(), 1u);
+    ASSERT_EQ(l.lines[0].runs.size(), 3u);
+    EXPECT_EQ(l.lines[0].runs[0].fontSize, 30);
+    EXPECT_EQ(l.lines[0].runs[1].fontSize, 40);
+    // The sprite's slot: a square as tall as a line of 42 px text, after the text.
+    TextStyle reference;
+    reference.fontSize = 42;
+    const float slot = layoutText("<sprite=0>", reference, {0, 0}).sprites.at(0).rect.h;
+    ASSERT_EQ(l.sprites.size(), 1u);
+    const ScreenRect r = l.sprites[0].rect;
+    EXPECT_NEAR(r.h, slot, 0.5f);
+    EXPECT_NEAR(r.w, r.h, 0.01f);
+    EXPECT_NEAR(r.x, l.lines[0].runs[1].origin.x + l.lines[0].runs[1].width, 0.5f);
+    // The picture fills the slot: its green middle at the centre, its red frame at the edge.
+    const int cx = static_cast<int>(r.x + r.w / 2), cy = static_cast<int>(r.y + r.h / 2);
+    EXPECT_TRUE(near(f.at(cx, cy), kGreen)) << cx << ", " << cy;
+    EXPECT_TRUE(near(f.at(static_cast<int>(r.x) + 3, cy), kRed));
+    ASSERT_LT(r.x + r.w + 3, 144);
+    EXPECT_TRUE(near(f.at(static_cast<int>(r.x + r.w) + 3, cy), colors::kBlack));
+}
+
+TEST_F(DrawFixture, ASpriteWithoutAPictureLeavesItsSlotEmptyAndWarnsOnce) {
+    auto label = ui::text(*root, "Label", "<size=600><sprite=3></size>", 300)
+                     .anchor({0, 1})
+                     .pivot({0, 1})
+                     .size(1440, 1200);
+    label.get<Text>().inlineSprites = {"Test/Frame"};
+    LogCapture log;
+    Image f = frame();
+    frame();
+    const ScreenRect r = label.get<Text>().layout().sprites.at(0).rect;
+    EXPECT_TRUE(near(f.at(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2)), colors::kBlack));
+    int warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.text.find("<sprite=3>") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+}
+
 } // namespace

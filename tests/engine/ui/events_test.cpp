@@ -116,6 +116,30 @@ TEST_F(UiFixture, DragPastTheThresholdCancelsTheClickAndScrollsTheViewBehind) {
     EXPECT_NEAR(sv.scroll.verticalNormalizedPosition(), 0.0f, 1e-4);
 }
 
+struct DropTarget : Component, IDropHandler {
+    std::function<void()> dropped;
+    void onDrop(PointerEventData&) override { dropped(); }
+};
+
+TEST_F(UiFixture, ADragEndsWithADropOnTheHandlerUnderThePointerBeforeTheEndDrag) {
+    std::vector<std::string> heard;
+    auto source = ui::image(*root, "Source", "").size(300, 300).pos(-400, 0);
+    source.get<UiEventHooks>().drag = [](PointerEventData&) {};
+    source.get<UiEventHooks>().endDrag = [&](PointerEventData&) { heard.push_back("end drag"); };
+    auto target = ui::panel(*root, "Target").size(300, 300).pos(400, 0);
+    target.get<DropTarget>().dropped = [&] { heard.push_back("drop"); };
+    // The hit is the target's picture; the drop goes to the handler above it.
+    ui::image(target, "Picture", "").stretch();
+
+    drag(px(720 - 400, 1280), px(720 + 400, 1280), 4);
+    EXPECT_EQ(heard, (std::vector<std::string>{"drop", "end drag"}));
+
+    // No drag, no drop.
+    heard.clear();
+    tap(px(720 + 400, 1280));
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(UiFixture, WheelScrollsBySensitivityWithinLimits) {
     auto sv = ui::scrollView(*root, "Scroll");
     sv.view.size(1000, 1000);
@@ -180,21 +204,23 @@ TEST_F(UiFixture, PressOnTheUiBlocksTheFloorCamera) {
     input().pointerDown(px(720, 1280).x, px(720, 1280).y);
     tick();
     EXPECT_TRUE(events->pressTakenByUi());
-    EXPECT_TRUE(cam.blockInput);
+    EXPECT_TRUE(cam.isInputBlockedBy(*events));
     input().pointerUp(px(720, 1280).x, px(720, 1280).y);
     tick();
-    EXPECT_FALSE(cam.blockInput);
+    EXPECT_FALSE(cam.isInputBlocked());
     // A press beside the panel is the floor's.
     input().pointerDown(10, 10);
     tick();
     EXPECT_FALSE(events->pressTakenByUi());
-    EXPECT_FALSE(cam.blockInput);
+    EXPECT_FALSE(cam.isInputBlocked());
     input().pointerUp(10, 10);
     tick();
-    // A block someone else set stays.
-    cam.blockInput = true;
+    // A window's block outlasts the press's.
+    GameObject& window = world.createObject("Window");
+    cam.blockInput(window);
     tap(px(720, 1280));
-    EXPECT_TRUE(cam.blockInput);
+    EXPECT_TRUE(cam.isInputBlocked());
+    EXPECT_FALSE(cam.isInputBlockedBy(*events));
 }
 
 TEST_F(UiFixture, InputFieldTypesUpToItsLimitAndEndsOnEnter) {

@@ -10,6 +10,7 @@
 #include "game/core/simple_localization.hpp"
 #include "game/core/ui_text_target.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -666,6 +667,32 @@ TEST_F(TextComponentsTest, SimpleLocalizationLeavesLookupErrorsToTheCaller) {
     EXPECT_EQ(empty.writes, 0);
     // The frame loop logs what the hook threw.
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "No Generic row with key 'nope'!"));
+}
+
+TEST_F(TextComponentsTest, TheTotalRateIsWrittenInTheFormatOfTheGamesLanguage) {
+    EXPECT_EQ(formatInGameCulture(8.57), "8,57");
+    // A device language the game does not offer: the texts, and so the figure, are English.
+    auto& english = makeManager("de_DE.UTF-8");
+    english.pickLanguage();
+    global->L10n = &english;
+    EXPECT_EQ(formatInGameCulture(8.57), "8.57");
+}
+
+TEST(NumberFormat, TheCulturesDecimalSignWithoutGroupingOrTrailingZeros) {
+    struct Case {
+        double value;
+        const char* culture;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8.57, "en", "8.57"},  {8.57, "ru-RU", "8,57"},       {150, "ru", "150"},
+        {2.5, "de-DE", "2,5"}, {1234.5, "ru", "1234,5"}, // no group separator
+        {0.1, "", "0.1"},      {8.5, "not a culture", "8.5"}, {-3.25, "fr", "-3,25"},
+        {-0.001, "en", "0"},   {std::nan(""), "en", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.culture), c.text) << c.value << " in " << c.culture;
+    EXPECT_EQ(formatNumber(2.0 / 3.0, "en", 4), "0.6667");
 }
 
 TEST(UpperCase, FollowsTheCulture) {

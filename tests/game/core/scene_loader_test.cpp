@@ -27,7 +27,7 @@ protected:
         g.Metrics->SetVariable("factory_id", factoryId);
         world->scenes().loadScene("A");
         SceneLoader& loader = globalObject->addComponent<SceneLoader>();
-        loader.OnSceneChanged.AddListener(
+        loader.OnSceneChanged.add(
             [this](const std::string& prev, const std::string& next) { changes.emplace_back(prev, next); });
         return loader;
     }

@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/world_visuals.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/core/vorn_object.hpp"
 
 #include <gtest/gtest.h>
@@ -215,13 +216,9 @@ TEST_F(VornBehaviorTest, GetSize) {
     EXPECT_EQ(VornBehavior::GetSize(a->transform()), bounds);
 
     // A layout rectangle wins over a sprite.
-    Vorn::setRectSizeSource([&](const engine::GameObject& o) -> std::optional<glm::vec2> {
-        if (&o == a) return glm::vec2(300, 40);
-        return std::nullopt;
-    });
+    engine::ensureRect(*a).setSizeDelta({300, 40});
     EXPECT_EQ(VornBehavior::GetSize(*a), glm::vec3(300, 40, 0));
     EXPECT_EQ(behavior->size(), glm::vec3(0));
-    Vorn::setRectSizeSource(nullptr);
 }
 
 } // namespace

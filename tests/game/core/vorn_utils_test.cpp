@@ -5,6 +5,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/clock.hpp"
 #include "engine/platform/system_locale.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/core/vorn_behavior.hpp"
 
 #include <gtest/gtest.h>
@@ -157,29 +158,24 @@ TEST_F(ScreenTest, ScaleAdaptiveBands) {
 
 class RectTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Vorn::setRectSizeSource([this](const engine::GameObject& o) -> std::optional<glm::vec2> {
-            auto it = rects.find(&o);
-            if (it == rects.end()) return std::nullopt;
-            return it->second;
-        });
+    // An object with a layout rectangle of that size and no canvas above it.
+    engine::GameObject& sized(const std::string& name, glm::vec2 size) {
+        auto& o = world.createObject(name);
+        engine::ensureRect(o).setSizeDelta(size);
+        return o;
     }
-    void TearDown() override { Vorn::setRectSizeSource(nullptr); }
-    std::map<const engine::GameObject*, glm::vec2> rects;
     engine::World world;
 };
 
 TEST_F(RectTest, AdjustImageSizeKeepsTheVerticalRatio) {
-    auto& image = world.createObject("image");
-    auto& canvas = world.createObject("canvas");
+    auto& image = sized("image", {100, 200});
+    auto& canvas = sized("canvas", {200, 200});
     image.transform().localScale = {1, 1, 3};
-    rects[&image] = {100, 200};
 
-    rects[&canvas] = {200, 200};
     Utils::adjustImageSize(&image, &canvas);
     EXPECT_EQ(image.transform().localScale, glm::vec3(2, 1, 3));
 
-    rects[&canvas] = {100, 400};
+    canvas.getComponent<engine::RectTransform>()->setSizeDelta({100, 400});
     Utils::adjustImageSize(&image, &canvas);
     EXPECT_EQ(image.transform().localScale, glm::vec3(2, 2, 3));
 

@@ -121,7 +121,7 @@ TEST_F(ConstructionWindowTest, AStationEntryIsLockedUntilItsMainQuestIsDoneAndAC
         EXPECT_EQ(shown(e->lockImage), c.locked);
         EXPECT_EQ(shown(e->priceText), !c.locked);
         EXPECT_EQ(shown(e->coinImage), !c.locked);
-        EXPECT_EQ(e->gameObject().getComponent<engine::Button>()->interactable, !c.locked);
+        EXPECT_EQ(e->gameObject().getComponent<ButtonAdvanced>()->isInteractable(), !c.locked);
         if (c.locked) {
             const std::string lock = label(e->lockText);
             EXPECT_EQ(lock.substr(lock.size() - 2), " 7") << lock;
@@ -194,7 +194,7 @@ TEST_F(ConstructionWindowTest, TheFortyThirdStationOfAKindCostsMoreThanAMillionA
     ASSERT_NE(press, nullptr);
     EXPECT_EQ(press->priceValue, 24878997722);
     EXPECT_EQ(label(press->priceText), "24878997722");
-    press->gameObject().getComponent<engine::Button>()->press();
+    tapAndWait(press->gameObject());
     EXPECT_FALSE(FactoryManager::inConstructionMode) << "no ghost at a wrapped price";
     EXPECT_EQ(player->money, 1000000);
     auto* noMoney = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
@@ -210,7 +210,7 @@ TEST_F(ConstructionWindowTest, BuyingWithTooLittleMoneyClosesTheMenuAndOpensTheN
     ConstructionItem* belt = entry(*w, -1);
     ASSERT_NE(belt, nullptr);
     ASSERT_EQ(belt->priceValue, 15);
-    belt->gameObject().getComponent<engine::Button>()->press();
+    tapAndWait(belt->gameObject());
     EXPECT_TRUE(w->isClosing());
     EXPECT_FALSE(FactoryManager::inConstructionMode);
     EXPECT_EQ(player->money, 14);

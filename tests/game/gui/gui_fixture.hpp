@@ -5,10 +5,12 @@
 #include "engine/core/log.hpp"
 #include "engine/input/touch_camera_controller.hpp"
 #include "engine/ui/controls.hpp"
+#include "engine/ui/events.hpp"
 #include "engine/ui/graphics.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/window_animator.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/button_advanced.hpp"
 #include "game/gui/gui_templates.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
@@ -44,6 +46,23 @@ protected:
         gui = canvas->findChild("HUD")->getComponent<MainGUI>();
         world->tick();
         player->UpdateVariables();
+    }
+
+    // A tap on a button as the event system delivers it: pointer-down, pointer-up and click to the
+    // object's handlers. A ButtonAdvanced acts 0.2 s of game time later.
+    static void tap(engine::GameObject& button) {
+        engine::PointerEventData e;
+        engine::uiExecute<engine::IPointerDownHandler>(
+            &button, [&](engine::IPointerDownHandler& h) { h.onPointerDown(e); });
+        engine::uiExecute<engine::IPointerUpHandler>(&button,
+                                                     [&](engine::IPointerUpHandler& h) { h.onPointerUp(e); });
+        engine::uiExecute<engine::IPointerClickHandler>(
+            &button, [&](engine::IPointerClickHandler& h) { h.onPointerClick(e); });
+    }
+    // The tap and the wait for its action.
+    void tapAndWait(engine::GameObject& button) {
+        tap(button);
+        run(0.25);
     }
 
     int childrenOf(const engine::Ref<engine::GameObject>& container) const {

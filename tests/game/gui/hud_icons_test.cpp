@@ -172,7 +172,7 @@ TEST_P(HudIconsTest, CaptionsFitBesideTheirIconsAndButtonsDoNotOverlap) {
                 ASSERT_NE(text, nullptr);
                 EXPECT_TRUE(text->layout().fits) << "\"" << text->text << "\" is cut";
             }
-            if (button.getComponent<engine::Button>()) buttons.emplace_back(&button, b);
+            if (button.getComponent<ButtonAdvanced>()) buttons.emplace_back(&button, b);
         }
         for (size_t a = 0; a < buttons.size(); ++a)
             for (size_t c = a + 1; c < buttons.size(); ++c)

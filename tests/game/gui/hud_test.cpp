@@ -190,14 +190,17 @@ TEST_F(HudTest, RightColumnScalesOnWideScreens) {
 TEST_F(HudTest, ButtonsOpenTheirPopups) {
     startUi();
     engine::GameObject* stats = gui->gameObject().findDescendant("StatsButton");
-    stats->getComponent<engine::Button>()->press();
+    tap(*stats);
+    run(0.15);
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 0) << "a HUD button acts 0.2 s after the tap";
+    run(0.1);
     EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
     EXPECT_TRUE(FactoryManager::areClicksLocked);
     FactoryManager::inConstructionMode = true;
     gui->onConstructionClick();
     EXPECT_EQ(childrenOf(popups->layoutCenter), 1) << "not while building";
     TutorialGameplayController::tutorialInGameStep = 6;
-    gui->questsButton->getComponent<engine::Button>()->press();
+    tapAndWait(*gui->questsButton);
     EXPECT_EQ(TutorialGameplayController::tutorialInGameStep, 7);
     EXPECT_EQ(childrenOf(popups->layoutCenter), 2);
 }

@@ -80,27 +80,35 @@ TEST_F(PopupTest, UnlockerWaitsForTheClosingSecondThenUnlocks) {
     EXPECT_FLOAT_EQ(camera->followFactor, 15.0f);
 }
 
-TEST_F(PopupTest, HideRunsOnceAndAClosingWindowIgnoresItsButtons) {
+TEST_F(PopupTest, AClosingWindowIgnoresItsButtonsAndHidesOnce) {
     startUi();
     popups->ShowSettings();
     PopupController* w = lastWindow(popups->layoutCenter);
-    int actions = 0;
-    engine::GameObject& pay = world->createObject("Pay", &w->gameObject());
-    pay.addComponent<engine::Button>().onClick.add([&] { ++actions; });
-    engine::Button* close = w->gameObject().findDescendant("CloseButton")->getComponent<engine::Button>();
+    int paid = 0;
+    engine::GameObject& pay = actionButton(w->gameObject(), "Pay", "", [&] { ++paid; });
+    engine::GameObject* close = w->gameObject().findDescendant("CloseButton");
     ASSERT_NE(close, nullptr);
+    ASSERT_NE(close->getComponent<ButtonAdvanced>(), nullptr);
+    ticks(1);
+    tapAndWait(pay);
+    EXPECT_EQ(paid, 1);
+    run(1.0);
 
+    // Close, and pay a tenth of a second later: the payment comes due after the window began to close.
     engine::LogCapture log;
-    pay.getComponent<engine::Button>()->press();
-    EXPECT_EQ(actions, 1);
-    close->press();
+    tap(*close);
+    run(0.1);
+    tap(pay);
+    run(0.15);
     EXPECT_TRUE(w->isClosing());
+    run(0.2);
+    EXPECT_EQ(paid, 1) << "no payment in the closing second";
     popups->ShowNoMoney(); // another popup locks again
     EXPECT_TRUE(FactoryManager::areClicksLocked);
     w->Hide();
-    close->press();
-    pay.getComponent<engine::Button>()->press();
-    EXPECT_EQ(actions, 1) << "no action while closing";
+    tapAndWait(*close);
+    tapAndWait(pay);
+    EXPECT_EQ(paid, 1);
     EXPECT_EQ(countLines(log, "PLAY: WindowFullscreenHideCenter"), 1);
     EXPECT_TRUE(FactoryManager::areClicksLocked) << "a second Hide would have unlocked";
     run(1.1);

@@ -1,4 +1,12 @@
 #include "kronos_fixture.hpp"
+#include "tests/game/services/fake_ad_networks.hpp"
+#include "tests/game/services/recording_notifications.hpp"
+
+#include "engine/platform/paths.hpp"
+#include "engine/platform/platform_kind.hpp"
+#include "game/core/localization_manager.hpp"
+#include "game/services/ads_agent.hpp"
+#include "game/services/global_notifications.hpp"
 
 #include <gtest/gtest.h>
 
@@ -528,7 +536,84 @@ TEST_F(KronosTest, ThirteenGameMinutesInAFactoryPassAYearEnd) {
         yearAhead = yearAhead || r->year == 2025;
     EXPECT_TRUE(yearAhead);
     EXPECT_EQ(notices->scrap, 13);
-    EXPECT_EQ(notices->coinPiles, 1);
+    EXPECT_EQ(notices->coinPiles, 0) << "no rewarded video on this build, and the pile pays only through one";
+}
+
+TEST_F(KronosTest, AYearEndDropsACoinPileOnlyWhileAVideoCanBeShown) {
+    addMarket();
+    makeGlobal();
+    world->scenes().registerScene("Factory2", [](engine::Scene&) {});
+    world->scenes().loadScene("Factory2");
+    engine::setPlatformKindOverride("android");
+    auto& ads = globalObject->addComponent<AdsAgent>();
+    global->AdsAgent = ads;
+    auto network = std::make_unique<FakePrimaryNetwork>();
+    FakePrimaryNetwork* primary = network.get();
+    ads.primaryNetwork = std::move(network);
+    world->tick();
+    primary->initNotices.succeeded();
+
+    for (bool ready : {false, true}) {
+        primary->rewarded->ready = ready;
+        kronos->currentMonth = 12;
+        kronos->endMonth();
+        EXPECT_EQ(notices->coinPiles, ready ? 1 : 0);
+    }
+    engine::setPlatformKindOverride("");
+}
+
+TEST_F(KronosTest, TheStartSetsAgainTheBonusAndManagerRemindersThatLieAhead) {
+    engine::Clock::setFixedUtcOffsetMinutes(0);
+    engine::Paths::setApplicationDataPathOverride(CF_DATA_OUT);
+    const std::int64_t wait = 60 * Settings().freeManagerWaitMinutes;
+    struct Case {
+        const char* what;
+        std::string freeEnergyTime;
+        std::int64_t tempManagerTill;
+        std::vector<std::int64_t> bonusIn, managerIn; // seconds from now
+    };
+    const Case cases[] = {
+        {"coins taken, manager at work", std::to_string(kNow - 600), kNow + 300, {3000}, {300 + wait}},
+        {"manager resting", std::to_string(kNow - 3600), kNow - 600, {}, {wait - 600}},
+        {"nothing pending", "0", 0, {}, {}},
+    };
+    auto at = [](const std::vector<std::int64_t>& in) {
+        std::vector<std::string> out;
+        for (std::int64_t s : in)
+            out.push_back(engine::formatLocalTime(engine::Clock::toLocal(kNow + s)));
+        return out;
+    };
+    addMarket();
+    makeGlobal();
+    auto& l10n = globalObject->addComponent<LocalizationManager>();
+    l10n.supportedLanguages = {Language::English};
+    l10n.openDatabase();
+    global->L10n = l10n;
+    auto& notifications = globalObject->addComponent<GlobalNotifications>();
+    auto service = std::make_unique<RecordingNotifications>();
+    RecordingNotifications* sent = service.get();
+    notifications.service = std::move(service);
+    global->globalNotifications = notifications;
+
+    bool first = true;
+    for (const Case& c : cases) {
+        setVar("free_energy_time", c.freeEnergyTime);
+        setVar("temp_manager", std::to_string(c.tempManagerTill));
+        player->UpdateVariables();
+        if (first) {
+            // The start cancels everything; the calendar's delayed start, a second later, sets them again.
+            ticks(70);
+            EXPECT_EQ(sent->timesOf("inactive_30m").size(), 1u);
+        } else {
+            sent->sent.clear();
+            kronos->createNotifications(false);
+        }
+        first = false;
+        EXPECT_EQ(sent->timesOf("free_bonus_ready"), at(c.bonusIn)) << c.what;
+        EXPECT_EQ(sent->timesOf("manager_ready"), at(c.managerIn)) << c.what;
+    }
+    engine::Paths::setApplicationDataPathOverride("");
+    engine::Clock::useSystemTimeZone();
 }
 
 } // namespace

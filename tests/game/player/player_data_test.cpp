@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/state_report.hpp"
+#include "game/player/player_sync.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -332,6 +333,20 @@ TEST_F(FactoryStartTest, TheWelcomeBackOfferOpensFourSecondsAfterTheStart) {
     EXPECT_EQ(player->syncDiff, 0);
 }
 
+TEST_F(FactoryStartTest, TheOfferWaitsWhileTheSceneHasNoPopupManager) {
+    player->syncDiff = 120;
+    player->idlePopup = engine::TemplateRef{"IdlePopup"};
+    player->FactorySceneStarted(*floor);
+    notices.reset(); // the scene's popup manager is gone
+    player->IdleDelay();
+    EXPECT_EQ(player->syncDiff, 120);
+
+    makeSceneUi(); // the scene's popup manager is back
+    player->IdleDelay();
+    EXPECT_EQ(notices->countOf<popup_request::IdleBonus>(), 1);
+    EXPECT_EQ(player->syncDiff, 0);
+}
+
 TEST_F(FactoryStartTest, AResetReopensTheKeptZones) {
     player->InsertZoneOpen(4);
     player->InsertZoneOpen(9);
@@ -418,6 +433,8 @@ TEST_F(AccountSyncTest, SyncDiffOfAnHourOrMoreIsKeptAndStaleRepliesAreDropped) {
     ASSERT_EQ(http->sent.size(), 2u);
     http->sent[0].listener(reply(R"({"action":"getUserData","sync_diff":45})"));
     EXPECT_EQ(player->syncDiff, 0);
+    http->sent[0].listener(reply(R"({"action":"getUserData","sync_diff":99999999999})"));
+    EXPECT_EQ(player->syncDiff, 0) << "not a count of minutes";
     http->sent[1].listener(reply(R"({"action":"getUserData","sync_diff":120})"));
     EXPECT_EQ(player->syncDiff, 120);
 
@@ -428,16 +445,99 @@ TEST_F(AccountSyncTest, SyncDiffOfAnHourOrMoreIsKeptAndStaleRepliesAreDropped) {
     EXPECT_EQ(player->syncDiff, 0);
 }
 
-TEST_F(AccountSyncTest, BadRepliesAreIgnored) {
+TEST_F(AccountSyncTest, BadRepliesAreIgnoredAndOnlyAPositiveIdIsStored) {
     auto& listener = http->sent[0].listener;
     HTTPClient::ResponseData failed;
     failed.status = HTTPClient::RequestStatus::NoConnection;
+    failed.data = R"({"action":"registerUser","id":5})";
     listener(failed);
-    listener(reply(""));
-    listener(reply("not json"));
-    listener(reply(R"({"action":"registerUser","id":"x"})"));
+    for (const char* data :
+         {"", "not json", "[1]", R"({"action":"registerUser","id":"x"})",
+          R"({"action":"registerUser","id":0})", R"({"action":"registerUser","id":-3})",
+          R"({"action":"registerUser","id":1.5})", R"({"action":"registerUser","id":3000000000})",
+          R"({"action":"registerUser","id":1e300})", R"({"action":"getUserData","id":5})"})
+        listener(reply(data));
     EXPECT_EQ(player->id, 0);
     EXPECT_EQ(var("id"), 0);
+    listener(reply(R"({"action":"registerUser","id":" 42 "})"));
+    EXPECT_EQ(player->id, 42);
+}
+
+TEST_F(AccountSyncTest, ARegistrationIsOneAtATimeAndLandsInTheFactoryThatAsked) {
+    ASSERT_EQ(http->sent.size(), 1u); // the first factory's, from the start
+    player->UpdateServerData();
+    EXPECT_EQ(http->sent.size(), 1u) << "its registration is still on its way";
+
+    global->SetFactoryNumber(2);
+    player->UpdateServerData();
+    player->UpdateServerData();
+    ASSERT_EQ(http->sent.size(), 2u) << "the second factory registers on its own, once";
+
+    http->sent[0].listener(reply(R"({"action":"registerUser","id":4711})"));
+    EXPECT_EQ(var("id", true), 4711) << "stored into the first factory";
+    EXPECT_EQ(var("id"), 0);
+    EXPECT_EQ(player->id, 0) << "the current player is the second factory's";
+    http->sent[0].listener(reply(R"({"action":"registerUser","id":5})"));
+    EXPECT_EQ(var("id", true), 4711) << "the first id stays";
+
+    // A request that ends without a reply (aborted) lets the client drop its listener.
+    http->sent.pop_back();
+    player->UpdateServerData();
+    ASSERT_EQ(http->sent.size(), 2u);
+    http->sent[1].listener(reply(R"({"action":"registerUser","id":99})"));
+    EXPECT_EQ(player->id, 99);
+    EXPECT_EQ(var("id"), 99);
+}
+
+TEST_F(AccountSyncTest, ARegisteredPlayerSyncsWhenTheGameIsRestored) {
+    http->sent.clear();
+    world->setPaused(true);
+    world->setPaused(false);
+    EXPECT_TRUE(http->sent.empty()) << "not registered yet";
+
+    setVar("id", 9);
+    player->UpdateVariables();
+    engine::LogCapture log;
+    world->setPaused(true);
+    EXPECT_TRUE(http->sent.empty());
+    world->setPaused(false);
+    ASSERT_EQ(http->sent.size(), 1u);
+    EXPECT_EQ(*http->sent[0].form.find("action"), "getUserData");
+    EXPECT_TRUE(log.contains("UNPAUSED"));
+}
+
+TEST_F(AccountSyncTest, TheServicesAskForASyncThroughTheRegistry) {
+    http->sent.clear();
+    GameEvents::accountSyncRequested.invoke();
+    ASSERT_EQ(http->sent.size(), 1u);
+    EXPECT_EQ(*http->sent[0].form.find("action"), "registerUser");
+}
+
+TEST(SyncReply, TheGatewaysAnswerIsReadWithoutThrowing) {
+    struct Case {
+        const char* data;
+        bool object;
+        const char* action;
+        std::optional<std::int64_t> id, syncDiff;
+    };
+    const Case cases[] = {
+        {R"({"action":"registerUser","id":4711})", true, "registerUser", 4711, std::nullopt},
+        {R"({"action":"getUserData","sync_diff":"120"})", true, "getUserData", std::nullopt, 120},
+        {R"({"action":"getUserData","sync_diff":120.0})", true, "getUserData", std::nullopt, 120},
+        {R"({"action":7,"sync_diff":1.5})", true, "", std::nullopt, std::nullopt},
+        {R"({"sync_diff":1e300,"id":18446744073709551615})", true, "", std::nullopt, std::nullopt},
+        {R"({"sync_diff":[1],"id":{"a":1}})", true, "", std::nullopt, std::nullopt},
+        {R"("text")", false, "", std::nullopt, std::nullopt},
+        {"{", false, "", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto r = parseSyncReply(c.data);
+        ASSERT_EQ(r.has_value(), c.object) << c.data;
+        if (!r) continue;
+        EXPECT_EQ(r->action, c.action) << c.data;
+        EXPECT_EQ(r->id, c.id) << c.data;
+        EXPECT_EQ(r->syncDiff, c.syncDiff) << c.data;
+    }
 }
 
 TEST_F(AccountSyncTest, TheStateDumpShowsThePlayer) {
