@@ -24,47 +24,47 @@ namespace cftest {
 inline const std::vector<Piece>& carLine() {
     using BT = BeltHandler;
     static const std::vector<Piece> line = {
-    // The car's way out, built first so that every later building finds its neighbour below.
-    {-1, BT::Simple, 0, 0, kLeft},
-    {-1, BT::Simple, 1, 0, kLeft},
-    {13, BT::Simple, 2, 0, kLeft},
-    {-1, BT::Cross, 3, 0, kDown},
-    {10, BT::Simple, 3, 2, kDown},
-    // The body and the chassis meet.
-    {9, BT::Simple, 2, 4, kDown},
-    // Body line.
-    {-1, BT::Simple, 1, 5, kDown},
-    {4, BT::Simple, 1, 7, kDown},
-    {3, BT::Simple, 1, 9, kDown},
-    {2, BT::Simple, 1, 10, kDown},
-    {1, BT::Simple, 1, 11, kDown},
-    // Chassis; the engine comes down to the motor side on belts, where it can pile up.
-    {-1, BT::Cross, 3, 5, kLeft},
-    {-1, BT::Simple, 4, 5, kLeft},
-    {-1, BT::Simple, 5, 5, kLeft},
-    {-1, BT::Cross, 6, 5, kDown},
-    {7, BT::Simple, 6, 6, kDown},
-    // Before the engine's belt to its left: a splitter whose front met the side of a belt would make
-    // that belt a T-cross.
-    {-1, BT::Cross, 6, 7, kLeft},
-    {-1, BT::Simple, 5, 7, kDown},
-    {-1, BT::Simple, 5, 8, kDown},
-    {5, BT::Simple, 5, 10, kDown},
-    {-1, BT::Cross, 7, 7, kDown},
-    {-1, BT::Simple, 7, 8, kDown},
-    {-1, BT::Simple, 7, 9, kDown},
-    {8, BT::Simple, 7, 10, kDown},
-    {6, BT::Simple, 7, 11, kDown},
-    // Metal from entrance 1 along row 12.
-    {-1, BT::Cross, 7, 12, kRight},
-    {-1, BT::Simple, 6, 12, kRight},
-    {-1, BT::Cross, 5, 12, kRight},
-    {-1, BT::Simple, 4, 12, kRight},
-    {-1, BT::Simple, 3, 12, kRight},
-    {-1, BT::Simple, 2, 12, kRight},
-    {-1, BT::Cross, 1, 12, kRight},
-    {-1, BT::Cross, 0, 12, kDown},
-};
+        // The car's way out, built first so that every later building finds its neighbour below.
+        {-1, BT::Simple, 0, 0, kLeft},
+        {-1, BT::Simple, 1, 0, kLeft},
+        {13, BT::Simple, 2, 0, kLeft},
+        {-1, BT::Cross, 3, 0, kDown},
+        {10, BT::Simple, 3, 2, kDown},
+        // The body and the chassis meet.
+        {9, BT::Simple, 2, 4, kDown},
+        // Body line.
+        {-1, BT::Simple, 1, 5, kDown},
+        {4, BT::Simple, 1, 7, kDown},
+        {3, BT::Simple, 1, 9, kDown},
+        {2, BT::Simple, 1, 10, kDown},
+        {1, BT::Simple, 1, 11, kDown},
+        // Chassis; the engine comes down to the motor side on belts, where it can pile up.
+        {-1, BT::Cross, 3, 5, kLeft},
+        {-1, BT::Simple, 4, 5, kLeft},
+        {-1, BT::Simple, 5, 5, kLeft},
+        {-1, BT::Cross, 6, 5, kDown},
+        {7, BT::Simple, 6, 6, kDown},
+        // Before the engine's belt to its left: a splitter whose front met the side of a belt would make
+        // that belt a T-cross.
+        {-1, BT::Cross, 6, 7, kLeft},
+        {-1, BT::Simple, 5, 7, kDown},
+        {-1, BT::Simple, 5, 8, kDown},
+        {5, BT::Simple, 5, 10, kDown},
+        {-1, BT::Cross, 7, 7, kDown},
+        {-1, BT::Simple, 7, 8, kDown},
+        {-1, BT::Simple, 7, 9, kDown},
+        {8, BT::Simple, 7, 10, kDown},
+        {6, BT::Simple, 7, 11, kDown},
+        // Metal from entrance 1 along row 12.
+        {-1, BT::Cross, 7, 12, kRight},
+        {-1, BT::Simple, 6, 12, kRight},
+        {-1, BT::Cross, 5, 12, kRight},
+        {-1, BT::Simple, 4, 12, kRight},
+        {-1, BT::Simple, 3, 12, kRight},
+        {-1, BT::Simple, 2, 12, kRight},
+        {-1, BT::Cross, 1, 12, kRight},
+        {-1, BT::Cross, 0, 12, kDown},
+    };
     return line;
 }
 

@@ -24,8 +24,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,7 +59,8 @@ protected:
     // What a car's lane holds ahead (direction +1) or behind: the first thing the car's own ray meets.
     std::string aheadOf(const ParkingCarController& car, int direction) {
         engine::RaycastHit hit;
-        const glm::vec3 from = car.transform().position() + glm::vec3(0.0f, ParkingCarController::kRayLift, 0.0f);
+        const glm::vec3 from =
+            car.transform().position() + glm::vec3(0.0f, ParkingCarController::kRayLift, 0.0f);
         if (!engine::Physics::raycast(*world, from, car.transform().forward() * static_cast<float>(direction),
                                       ParkingCarController::kRayLength, engine::kAllLayers, hit))
             return "";
@@ -91,7 +92,7 @@ protected:
     struct Drive {
         bool gone = false;
         float barrier = 0.0f;
-        std::optional<int> paid; // the label at the pay zone
+        std::optional<int> paid;     // the label at the pay zone
         std::int64_t moneyDelta = 0; // on the tick it was paid
     };
     // Runs until the car is gone, watching the barrier and the pay zone.
@@ -140,7 +141,8 @@ TEST_F(CarParkPlayTest, TheLinesCarsArePlayedOutOfTheCarParkByASwipeAndAFullCarP
             world->tick();
             for (auto& r : FactoryManager::beltItems)
                 if (BeltItem* it = r.get(); it && it->stage == 11) finished.insert(it->gameObject().name());
-            for (ParkingCarController* c : park().gameObject().getComponentsInChildren<ParkingCarController>()) {
+            for (ParkingCarController* c :
+                 park().gameObject().getComponentsInChildren<ParkingCarController>()) {
                 const std::string name = c->gameObject().name();
                 if (reachedPark.count(name) || !c->enabled()) continue;
                 reachedPark[name] = true;
@@ -180,7 +182,8 @@ TEST_F(CarParkPlayTest, TheLinesCarsArePlayedOutOfTheCarParkByASwipeAndAFullCarP
     auto pick = [&]() -> ParkingCarController* {
         for (ParkingCarController* c : parked()) {
             const std::string ahead = aheadOf(*c, 1), behind = aheadOf(*c, -1);
-            if ((ahead == "Parking Exit Zone") != (behind == "Parking Exit Zone") && !ahead.empty() && !behind.empty())
+            if ((ahead == "Parking Exit Zone") != (behind == "Parking Exit Zone") && !ahead.empty() &&
+                !behind.empty())
                 return c;
         }
         return nullptr;

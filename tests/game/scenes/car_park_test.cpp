@@ -27,7 +27,8 @@ protected:
     CarParkTest() : GameStartFixture(tempDataDir("carfactory-car-park")) {}
 
     ParkingManager& park(int level = 3) {
-        const engine::Ref<engine::GameObject>* parks[] = {&floor().parking1, &floor().parking2, &floor().parking3};
+        const engine::Ref<engine::GameObject>* parks[] = {&floor().parking1, &floor().parking2,
+                                                          &floor().parking3};
         return *parks[level - 1]->get()->getComponent<ParkingManager>();
     }
     // A finished car of the body line as the exit hands it over.
@@ -153,12 +154,14 @@ TEST_F(CarParkTest, FromEveryLaneEndACarDrivesOutAlongTheExitRoadPaysOnceAtTheBa
             widest = std::max(widest, barrier->angle());
             for (FlyingCoin* coin : world->findObjectsOfType<FlyingCoin>())
                 if (coin->gameObject().parent() && coin->gameObject().parent()->name() == "Pay Zone" &&
-                    std::none_of(seen.begin(), seen.end(), [coin](const auto& r) { return r.get() == coin; })) {
+                    std::none_of(seen.begin(), seen.end(),
+                                 [coin](const auto& r) { return r.get() == coin; })) {
                     seen.emplace_back(coin);
                     ++paidLabels;
                     EXPECT_EQ(coin->value, sale);
                 }
-            if (std::none_of(cars.begin(), cars.end(), [](const auto& c) { return static_cast<bool>(c); })) break;
+            if (std::none_of(cars.begin(), cars.end(), [](const auto& c) { return static_cast<bool>(c); }))
+                break;
         }
         for (std::size_t i = 0; i < cars.size(); ++i)
             EXPECT_FALSE(cars[i]) << "car " << i << " of " << (batch == &rows ? "the rows" : "the columns")
