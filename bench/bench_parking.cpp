@@ -1,5 +1,5 @@
-// One tick of a full car park as the scenes build it: its 100 cells with 45 parked cars, and 5 more
-// driving out along the exit road to the barrier and the despawn zone at any time.
+// One tick of a full car park as the scenes build it: its 100 cells hold 50 cars, five to a row, of
+// which 45 stand parked and 5 drive out along the exit road to the barrier and the despawn zone.
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
@@ -14,10 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
-#include <vector>
 
 namespace {
+
+constexpr int kRows = 10;
+constexpr int kDriving = 5;
 
 class FullCarPark {
 public:
@@ -29,57 +32,102 @@ public:
         engine::Physics::install(world);
         registerGameTemplates(world);
         world.scenes().registerScene("Park", [this](engine::Scene&) {
-            park = buildCarPark(world, glm::vec3(0.0f), 10, "parking3", true).getComponent<ParkingManager>();
+            park =
+                buildCarPark(world, glm::vec3(0.0f), kRows, "parking3", true).getComponent<ParkingManager>();
             world.createObject("Main Camera").addComponent<engine::TouchCameraController>();
         });
         world.scenes().loadScene("Park");
         world.tick();
-        // Open lanes: the cars stand in rows 0 to 8, the drivers leave along row 9.
+        // Every lane open to the left: each row's first car leaves that way when its turn comes.
         for (engine::GameObject* child : park->gameObject().children())
             if (child->compareTag("Parking Obstacle")) world.destroy(*child);
         park->borderObstacles.clear();
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 10; x += 2)
-                car(x, y, 90.0f);
+        for (int y = 0; y < kRows; ++y) {
+            for (int x = 2; x < kRows; x += 2)
+                car(x, y);
+            first[static_cast<std::size_t>(y)] = &car(0, y);
+        }
         world.tick();
+        // Every other row sends its first car off.
+        for (int i = 0; i < kDriving; ++i)
+            drive(2 * i);
     }
 
-    // A driver leaves along row 9 once the last one has turned off its line onto the road.
+    // A driver that has reached the despawn zone hands its row a new first car, and the first car of
+    // a row whose lane end is clear of the cars passing on the road sets off: 45 parked and 5 driving.
     void keepDriving() {
-        std::erase_if(drivers, [](const engine::Ref<ParkingCarController>& d) { return !d; });
-        if (drivers.size() >= 5) return;
-        const float row = park->Cell(0, 9)->position.z;
-        for (auto& d : drivers)
-            if (!d->onExitRun() || d->transform().position().z > row - 6.0f) return;
-        ParkingCarController& next = car(8, 9, 270.0f);
-        world.tick();
-        next.MoveCarByManager(true);
-        drivers.emplace_back(&next);
+        bool placed = false;
+        for (int y = 0; y < kRows; ++y) {
+            auto& d = drivers[static_cast<std::size_t>(y)];
+            if (!d.driving || (d.car && d.car->isMoving)) continue;
+            d.driving = false;
+            // A crash leaves the driver parked where it was: the row's first car again.
+            if (d.car) continue;
+            first[static_cast<std::size_t>(y)] = &car(0, y);
+            placed = true;
+        }
+        if (placed) world.tick();
+        for (int tried = 0; tried < kRows && driving() < kDriving; ++tried) {
+            next = (next + 1) % kRows;
+            if (!drivers[static_cast<std::size_t>(next)].driving && laneClear(next)) drive(next);
+        }
+    }
+
+    int driving() const {
+        int n = 0;
+        for (const auto& d : drivers)
+            n += d.car && d.car->isMoving ? 1 : 0;
+        return n;
     }
 
     engine::World world;
     ParkingManager* park = nullptr;
-    std::vector<engine::Ref<ParkingCarController>> drivers;
 
 private:
-    ParkingCarController& car(int x, int y, float yaw) {
+    struct Driver {
+        engine::Ref<ParkingCarController> car;
+        bool driving = false;
+    };
+
+    // A car on cells x and x + 1 of row y, facing the left lane end.
+    ParkingCarController& car(int x, int y) {
         engine::GameObject& made = world.instantiate("hatchback");
         made.getComponent<BeltItem>()->skipAddingToBelt = true;
         made.getComponent<BeltItem>()->price = 500;
         ParkingManager::FitCarFromExit(made);
         const glm::vec3 at = (park->Cell(x, y)->position + park->Cell(x + 1, y)->position) * 0.5f;
         made.transform().setPosition(at + glm::vec3(0.0f, ParkingManager::kCarLift, 0.0f));
-        made.transform().setEulerAngles({0.0f, yaw, 0.0f});
+        made.transform().setEulerAngles({0.0f, 270.0f, 0.0f});
         made.setParent(&park->gameObject(), true);
         auto* controller = made.getComponent<ParkingCarController>();
         controller->setEnabled(true);
         return *controller;
     }
+
+    bool laneClear(int y) {
+        const engine::Transform& t = first[static_cast<std::size_t>(y)]->transform();
+        engine::RaycastHit hit;
+        return engine::Physics::raycast(
+                   world, t.position() + glm::vec3(0.0f, ParkingCarController::kRayLift, 0.0f), t.forward(),
+                   ParkingCarController::kRayLength, engine::kAllLayers, hit) &&
+               hit.object->compareTag("Parking Exit Zone");
+    }
+
+    void drive(int y) {
+        auto& d = drivers[static_cast<std::size_t>(y)];
+        d.car = first[static_cast<std::size_t>(y)];
+        d.driving = true;
+        d.car->MoveCarByManager(true);
+    }
+
+    std::array<engine::Ref<ParkingCarController>, kRows> first;
+    std::array<Driver, kRows> drivers;
+    int next = kRows - 2;
 };
 
 void BM_FullCarParkTick(benchmark::State& state) {
     auto park = std::make_unique<FullCarPark>();
-    // Until the drivers are out on the road.
+    // Until the drivers are spread out along the road.
     for (int i = 0; i < 300; ++i) {
         park->keepDriving();
         park->world.tick();
@@ -88,9 +136,9 @@ void BM_FullCarParkTick(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         park->keepDriving();
+        driving += park->driving();
         state.ResumeTiming();
         park->world.tick();
-        driving += static_cast<double>(park->drivers.size());
     }
     int parked = 0;
     for (ParkingCarController* c : park->park->gameObject().getComponentsInChildren<ParkingCarController>())
