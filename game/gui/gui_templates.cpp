@@ -11,10 +11,13 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/gate_popup.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/workshop_damaged.hpp"
+#include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
 
 namespace ui = engine::ui;
@@ -348,6 +351,10 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerWorkshopWindowTemplates(world, names.workshopPrefab.name, names.gatesPrefab.name);
+    registerGatePopupTemplates(world, names.gatesOpenPrefab.name, names.zoneExpandPrefab.name);
+    registerWorkshopDamagedTemplates(world, names.workshopDamagedPrefab.name,
+                                     names.workshopOverloadedPrefab.name, names.workshopWrongPartPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);
