@@ -134,6 +134,28 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
 
+TEST_F(ProgramTest, TheDumpShowsTheShownCarParkWhichTheSameSeedLaysOutAgain) {
+    auto carPark = [&](int seed, const std::string& folder) {
+        auto r = runProgram("--headless --seed " + std::to_string(seed) + " --data-dir " + path(folder) +
+                            " --seconds 2 --dump-state " + path("park.json"));
+        EXPECT_EQ(r.code, 0) << r.output;
+        return state("park.json")["parking"];
+    };
+    const auto first = carPark(7, "first");
+    ASSERT_EQ(first.size(), 1u) << "only the largest car park is shown: " << first.dump();
+    const auto& shown = first["parking3"];
+    EXPECT_EQ(shown["dimension"], 10);
+    EXPECT_EQ(shown["cells"].size(), 100u);
+    EXPECT_GE(shown["obstacles"].size(), 1u);
+    EXPECT_LE(shown["obstacles"].size(), 10u);
+    EXPECT_GE(shown["roadblocks"].size(), 10u);
+    EXPECT_LE(shown["roadblocks"].size(), 14u);
+    EXPECT_TRUE(shown["cars"].empty()) << "a new car park starts empty";
+    EXPECT_EQ(carPark(7, "second"), first);
+    const auto other = carPark(8, "third")["parking3"];
+    EXPECT_TRUE(other["obstacles"] != shown["obstacles"] || other["roadblocks"] != shown["roadblocks"]);
+}
+
 TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
     for (const auto& [size, w, h] : {std::tuple{"", 540, 960}, std::tuple{"--size 1080x1920 ", 1080, 1920}}) {
         SCOPED_TRACE(w);
