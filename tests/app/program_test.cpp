@@ -525,11 +525,11 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     // ---- second start: the sedan unlocked by the main quests; the player now has 6000 to spend.
     setStored("UPDATE Variables SET number = 100 WHERE name = 'new_quests_completed1'");
     setStored("UPDATE Variables SET number = 6000 WHERE name = 'money'");
-    // Zoomed out, the whole floor shows: the locker of zone 2 and the plastic gate beside it, the
-    // tile inside the zone in front of the gate, and the locker of zone 1.
+    // Zoomed out, the whole floor and its car parks show: the locker of zone 2 and the plastic gate beside
+    // it, the tile inside the zone in front of the gate, and the locker of zone 1.
     const std::string zoom = "wheel 270 600 -20\nwait 1\n";
-    const std::string zone2 = "tap 390 527\nwait 1\n", gate3 = "tap 512 540\nwait 1\n",
-                      inFront = "tap 485 540\nwait 1\n", zone1 = "tap 390 648\nwait 1\n";
+    const std::string zone2 = "tap 422 543\nwait 1\n", gate3 = "tap 518 553\nwait 1\n",
+                      inFront = "tap 497 553\nwait 1\n", zone1 = "tap 422 639\nwait 1\n";
     write("second.txt", closeNewCompany + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
                             dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +
                             dump("zone.json") + tapUi(center + "ZoneExpand/ButtonMoney", 1.5) + gate3 +
