@@ -10,8 +10,7 @@ class World;
 // The template of a factory scene's interface: a canvas with the HUD (MainGUI) and, over it, the
 // popup layer (PopupGUI with its click blocker and three containers).
 inline constexpr const char* kFactoryUiTemplate = "UI/FactoryUI";
-// The welcome-back popup (PlayerData.idlePopup); a stand-in with its IdleBonusController until the
-// bonus popups are built.
+// The welcome-back popup (PlayerData.idlePopup).
 inline constexpr const char* kWelcomeBackTemplate = "Popups/IdleBonus";
 
 // Registers the factory interface template and a stand-in window for every popup template name

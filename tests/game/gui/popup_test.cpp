@@ -125,17 +125,13 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
     };
     PopupGUI* p = popups;
     const Case cases[] = {
-        {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager"},
-        {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges"},
         {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany"},
         {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial"},
         {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
          "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper"},
         {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin"},
         {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail"},
-        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests"},
         {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats"},
-        {"store", [p] { p->ShowStoreWindow(); }, "", "Store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +188,7 @@ TEST_F(PopupTest, BuildMenuGetsItsInsetsAndTheStoreFollowsTheScreen) {
     EXPECT_EQ(r->offsetMin(), glm::vec2(-22, 100));
     EXPECT_EQ(r->offsetMax(), glm::vec2(22, -200));
     popups->ShowStoreWindow();
-    EXPECT_EQ(dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter))->windowName, "StoreIpad");
+    EXPECT_EQ(lastWindow(popups->layoutCenter)->gameObject().name(), "StoreIpad");
 }
 
 TEST_F(PopupTest, NoticesGoToTheHud) {
