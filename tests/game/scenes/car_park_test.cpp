@@ -5,14 +5,21 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/state_report.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/ui/events.hpp"
 #include "game/core/settings.hpp"
 #include "game/factory/belt_item.hpp"
 #include "game/factory/spawner.hpp"
+#include "game/gui/challenge_windows.hpp"
+#include "game/gui/main_gui.hpp"
+#include "game/gui/popup_gui.hpp"
 #include "game/parking/exit_road.hpp"
 #include "game/parking/parking_car_controller.hpp"
 #include "game/parking/parking_manager.hpp"
 
 #include <glm/geometric.hpp>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
 #include <string>
@@ -98,6 +105,69 @@ TEST_F(CarParkTest, TheFloorShowsItsLargestCarParkSetUpAndParksTheExitsCarsInItA
     const auto again = engine::collectState()["parking"]["parking3"];
     EXPECT_EQ(again["cars"].size(), 0u);
     EXPECT_NE(again["obstacles"], obstaclesBefore);
+}
+
+TEST_F(CarParkTest, AChallengeMapHasItsCarParkBesideItsFloorAndParksItsExitsCars) {
+    // Challenge map 1, entered from its card in the challenges list, which 2023 opens.
+    ASSERT_TRUE(startGame());
+    world.reset();
+    {
+        SQLite::Database db((dir / "metrics.bytes").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE Variables SET number = 2023 WHERE name = 'current_year'");
+    }
+    ASSERT_TRUE(startGame());
+    auto tap = [&](engine::GameObject& button) {
+        engine::PointerEventData e;
+        engine::uiExecute<engine::IPointerDownHandler>(
+            &button, [&](engine::IPointerDownHandler& h) { h.onPointerDown(e); });
+        engine::uiExecute<engine::IPointerUpHandler>(&button,
+                                                     [&](engine::IPointerUpHandler& h) { h.onPointerUp(e); });
+        engine::uiExecute<engine::IPointerClickHandler>(
+            &button, [&](engine::IPointerClickHandler& h) { h.onPointerClick(e); });
+        run(0.3);
+    };
+    tap(*G::O->mainGUI->challengesButton);
+    engine::GameObject* centre = G::O->popupGUI->layoutCenter.get();
+    ASSERT_TRUE(centre && centre->childCount() > 0);
+    auto* list = centre->child(centre->childCount() - 1)->getComponent<ChallengesPopup>();
+    ASSERT_NE(list, nullptr);
+    tap(*list->content->child(0)->getComponent<ChallengesBlock>()->switchButton);
+    bool reached = false;
+    for (int tick = 0; tick < 1200 && !reached; ++tick) {
+        world->tick();
+        const engine::Scene* active = world->scenes().activeScene();
+        reached = active && active->name() == "FChallenge1" && !world->scenes().getScene("LoadingScene");
+    }
+    ASSERT_TRUE(reached);
+    run(1.0);
+
+    ParkingManager& shown = park();
+    ASSERT_TRUE(shown.gameObject().activeInHierarchy());
+    EXPECT_EQ(shown.gameField.size(), 100u);
+    // The whole car park, its road out included, lies clear of the map's floor, left of its exit.
+    float floorLeft = 1e9f;
+    for (CellSnapper* tile : world->findObjectsOfType<CellSnapper>(true))
+        floorLeft = std::min(floorLeft, tile->transform().position().x - CellSnapper::kCellSize / 2.0f);
+    for (const engine::BoxCollider* box : shown.gameObject().getComponentsInChildren<engine::BoxCollider>()) {
+        const engine::Transform& t = box->transform();
+        const float right = t.transformPoint(box->centre).x +
+                            std::abs(t.transformDirection({box->size.x / 2.0f, 0.0f, 0.0f}).x) +
+                            std::abs(t.transformDirection({0.0f, 0.0f, box->size.z / 2.0f}).x);
+        EXPECT_LT(right, floorLeft) << box->gameObject().name();
+    }
+
+    G::O->Settings->salePercent = -1;
+    BeltHandler* exit = nullptr;
+    for (BeltHandler* b : world->findObjectsOfType<BeltHandler>())
+        if (b->isExit) exit = b;
+    ASSERT_NE(exit, nullptr);
+    shown.parkmanCarNumber = 3;
+    BeltItem& car = finishedCar(300);
+    run(0.1);
+    exit->AddItemToBelt(&car);
+    run(0.1);
+    EXPECT_EQ(car.gameObject().parent(), &shown.gameObject());
+    EXPECT_EQ(shown.CellsNear(car.transform().position()).size(), 2u);
 }
 
 TEST_F(CarParkTest, FromEveryLaneEndACarDrivesOutAlongTheExitRoadPaysOnceAtTheBarrierAndIsGone) {
