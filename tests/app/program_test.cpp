@@ -137,7 +137,7 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
 TEST_F(ProgramTest, TheDumpShowsTheShownCarParkWhichTheSameSeedLaysOutAgain) {
     auto carPark = [&](int seed, const std::string& folder) {
         auto r = runProgram("--headless --seed " + std::to_string(seed) + " --data-dir " + path(folder) +
-                            " --seconds 2 --dump-state " + path("park.json"));
+                            " --seconds 6 --dump-state " + path("park.json"));
         EXPECT_EQ(r.code, 0) << r.output;
         return state("park.json")["parking"];
     };
