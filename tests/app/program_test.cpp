@@ -428,7 +428,7 @@ TEST_F(ProgramTest, AFreshPlayerCompletesTheFirstMainQuestAndCollectsItsRewardIn
     // The player looks at the quests, builds the body press on the tile the tutorial marks, lets it
     // run and comes back for the reward; then watches quest 2 fill up with the window open.
     write("first.txt",
-          "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
+          "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
           "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
               quests + "dump " + path("open.json") + "\ntap-ui " + window +
               "/CloseButton\nwait 1.5\n"
@@ -439,7 +439,7 @@ TEST_F(ProgramTest, AFreshPlayerCompletesTheFirstMainQuestAndCollectsItsRewardIn
               "\nwait 0.3\ndump " + path("collected.json") + "\nwait 40\ndump " + path("live.json") +
               "\ntap-ui " + window + "/" + collectWorkshop + "\nwait 0.3\ndump " + path("second.json") +
               "\n");
-    write("again.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
+    write("again.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
                            quests + "dump " + path("again.json") + "\n");
     auto windowIn = [&](const std::string& file) {
         const auto dumped = state(file);
