@@ -100,6 +100,11 @@ TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
     auto* paper = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(paper, nullptr);
     EXPECT_EQ(paper->windowName, "NewspaperChallengeWin");
+    // The full car park's notice reaches the HUD's alert through the popup manager.
+    engine::LogCapture log;
+    GameEvents::popupRequested.invoke(popup_request::ParkingFull{});
+    EXPECT_TRUE(shown(gui->parkingAlert));
+    EXPECT_TRUE(log.contains("ShowParkingFull"));
 }
 
 TEST_F(GameEventsTest, TheWelcomeBackOfferAndACompletedOldQuestOpenFromThePlayersTemplates) {
