@@ -930,7 +930,8 @@ TEST_F(ProgramTest, WithoutABackendTheGameSaysSoOnceAndSendsNothing) {
 TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTheWelcomeBack) {
     testing_backend::TestBackend backend;
     backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
-    auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
+    // Long enough for the floor to start and its first tutorial page to open.
+    auto r = runProgram(headless("--seconds 8 --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
     // The registration, then the upload of the first tutorial page, which carries the page reached
     // before it.
@@ -944,10 +945,13 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
         EXPECT_EQ(values.at("action"), "getUserData");
         EXPECT_EQ(values.at("tutorial_last"), "0");
     }
+    long long storedMoney = 0; // the first run's steel blocks were paid for
     {
         SQLite::Database db(path("data/metrics.bytes"));
         EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
+        storedMoney = db.execAndGet("SELECT number FROM Variables WHERE name = 'money'").getInt64();
     }
+    EXPECT_GT(storedMoney, 1900);
 
     // The second start uploads the progress; the backend says the player was away two hours. A
     // dump every half second shows when the floor starts and when the offer opens.
@@ -997,7 +1001,7 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     const std::map<std::string, std::string> values(upload.begin(), upload.end());
     EXPECT_EQ(values.at("action"), "getUserData");
     EXPECT_EQ(values.at("id"), "4711");
-    EXPECT_EQ(values.at("money"), "2000");
+    EXPECT_EQ(values.at("money"), std::to_string(storedMoney));
     EXPECT_EQ(values.at("ads_income"), "0");
     EXPECT_EQ(values.at("source"), "");
     EXPECT_EQ(values.at("platform"), "Kardo");
