@@ -367,6 +367,31 @@ TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFrom
     EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Sound/SoundOn") == buttons.end());
 }
 
+TEST_F(ProgramTest, TheSettingsResetAsksFirstThenStartsTheFactoryAgain) {
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    const std::string question = "FactoryUI/Popups/LayoutTop/ResetConfirm/Window/Buttons/";
+    const std::string settings = "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " +
+                                 center + "Settings/Rows/ResetButton\nwait 1\n";
+    write("reset.txt",
+          "wait 7\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\ntap-ui " + center +
+              "NewCompany/CloseButton\nwait 1.5\ntap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1.5\n"
+              "tap-ui " +
+              center +
+              "Construction/Scroll/Content/Item1\nwait 1.5\n"
+              "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 3\n" +
+              settings + "tap-ui " + question + "CancelButton\nwait 3\ndump " + path("kept.json") +
+              "\ntap-ui " + center + "Settings/CloseButton\nwait 1.5\n" + settings + "tap-ui " + question +
+              "ConfirmButton\nwait 10\ndump " + path("reset.json") + "\n");
+    auto r = runProgram(headless("--script " + path("reset.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    EXPECT_TRUE(buildingAt(state("kept.json"), 4, -35.0f, 45.0f).has_value()) << "cancel keeps the factory";
+    const auto reset = state("reset.json");
+    EXPECT_FALSE(buildingAt(reset, 4, -35.0f, 45.0f).has_value());
+    EXPECT_GE(reset["player"]["money"].get<long long>(), 1990) << "the starting money again";
+    EXPECT_TRUE(windowsOf(reset).count(center + "Tutorial")) << "a new start's first page shows again";
+}
+
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
     // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
     // runs: each run on a fresh data folder.
