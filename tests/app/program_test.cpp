@@ -348,13 +348,18 @@ TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFrom
         EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'sound_mode'").getInt(), 4);
     }
 
-    // The second start applies the stored mode, and the settings show it.
+    // The second start applies the stored mode, and the settings show it. The privacy page, shipped
+    // with the game, is logged instead of opened by a scripted run.
     write("second.txt", "wait 7\ntap-ui " + center +
                             "NewCompany/CloseButton\nwait 1.5\n"
                             "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ndump " +
-                            path("again.json") + "\n");
+                            path("again.json") + "\ntap-ui " + center +
+                            "Settings/Rows/PrivacyButton\nwait 0.5\n");
     r = runProgram(headless("--script " + path("second.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Opening address: file://"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/privacy/privacy-policy.html"), std::string::npos);
+    EXPECT_EQ(r.output.find("Refusing to open"), std::string::npos);
     const auto again = state("again.json");
     EXPECT_EQ(again["audio"]["sounds"], false);
     EXPECT_EQ(again["audio"]["music"], true);
