@@ -197,6 +197,7 @@ private:
         h.pointerMove = [](glm::vec2 p) { engine::Input::instance().pointerMove(p.x, p.y); };
         h.pointerUp = [](glm::vec2 p) { engine::Input::instance().pointerUp(p.x, p.y); };
         h.wheel = [](float steps) { engine::Input::instance().wheel(steps); };
+        h.textInput = [](const std::string& text) { engine::UiEvents::textInput(text); };
         h.locateUi = [this](const std::string& path) { return locateObject(world_, path); };
         h.screenshot = [this](const std::string& file) { return screenshot(file); };
         h.dump = [this](const std::string& file) { return writeDump(world_, screenSize(), file); };

@@ -13,8 +13,11 @@
 #include "game/gui/construction_window.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
+#include "game/gui/new_company.hpp"
+#include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/stats_window.hpp"
 #include "game/player/player_data.hpp"
 
 namespace ui = engine::ui;
@@ -348,6 +351,10 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerNewCompanyTemplates(world, names.newCompanyPrefab.name);
+    registerNewspaperTemplates(world, names.newspaperPrefab.name, names.newspaperPrefabChallengeFail.name,
+                               names.newspaperPrefabChallengeWin.name);
+    registerStatsWindowTemplate(world, names.statsPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

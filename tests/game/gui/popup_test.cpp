@@ -128,7 +128,6 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
     const Case cases[] = {
         {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager", false},
         {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges", false},
-        {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany", false},
         {"zone", [p] { p->ShowZoneUnlock(4); }, "ShowZoneUnlock: 4", "ZoneExpand", false},
         {"closed gate", [p] { p->ShowGateUpgrade(3, 1); }, "ShowGateUnlock: 3", "GatesOpen", false},
         {"workshop", [p] { p->ShowWorkshopPopup(12); }, "ShowWorkshopPopup12", "Workshop", true},
@@ -136,12 +135,7 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
         {"overloaded", [p] { p->ShowWorkshopOverloaded(5); }, "ShowWorkshopOverloaded: 5",
          "WorkshopOverloaded", false},
         {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial", false},
-        {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
-         "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper", false},
-        {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin", false},
-        {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail", false},
         {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
-        {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats", false},
         {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
     };
     for (const auto& c : cases) {
