@@ -30,6 +30,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace app {
 
@@ -136,7 +137,9 @@ public:
         }
 
         if (!options_.headless) {
-            renderer_ = engine::Renderer::createWindow();
+            engine::WindowOptions window;
+            if (options_.size) std::tie(window.width, window.height) = *options_.size;
+            renderer_ = engine::Renderer::createWindow(window);
             if (!renderer_) {
                 std::fprintf(stderr, "carfactory: cannot open a window (no display?); try --headless\n");
                 return 1;
@@ -188,7 +191,11 @@ public:
 private:
     glm::vec2 screenSize() const {
         if (renderer_) return glm::vec2(renderer_->outputSize());
-        return {kOffscreenWidth, kOffscreenHeight};
+        return glm::vec2(offscreenSize().first, offscreenSize().second);
+    }
+
+    std::pair<int, int> offscreenSize() const {
+        return options_.size.value_or(std::pair{kOffscreenWidth, kOffscreenHeight});
     }
 
     ScriptHost scriptHost() {
@@ -364,7 +371,7 @@ private:
 
     bool screenshot(const std::string& file) {
         if (!renderer_) {
-            renderer_ = engine::Renderer::createOffscreen(kOffscreenWidth, kOffscreenHeight);
+            renderer_ = engine::Renderer::createOffscreen(offscreenSize().first, offscreenSize().second);
             if (!renderer_) return false;
             renderer_->setDataRoot(engine::Paths::applicationDataPath());
         }

@@ -4,7 +4,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 namespace app {
+
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return std::nullopt;
+    if (w < 100 || h < 100 || w > 8192 || h > 8192) return std::nullopt;
+    return std::pair{w, h};
+}
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
@@ -29,6 +39,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return problem ? "the backend address " + *problem : std::string();
         });
 
+    std::string size;
+    auto* sizeOpt =
+        cli.add_option("--size", size, "Window size, or the frame size when headless: WIDTHxHEIGHT")
+            ->check([](const std::string& text) {
+                return parseSize(text) ? std::string() : "the size must be WIDTHxHEIGHT, 100 to 8192 each";
+            });
+
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         cli.parse(reversed);
@@ -43,6 +60,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (secOpt->count()) o.seconds = seconds;
     if (seedOpt->count()) o.seed = seed;
+    if (sizeOpt->count()) o.size = parseSize(size);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -17,6 +18,9 @@ struct Options {
     std::string dumpStateFile;
     std::string screenshotFile;
     std::string backend; // the backend's base address; empty: no backend, nothing is sent
+    // The window's size, or the frame size of headless screenshots; none: the window fits the
+    // display, headless frames are 540 x 960.
+    std::optional<std::pair<int, int>> size;
 };
 
 struct ParseResult {
@@ -26,5 +30,7 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// "WIDTHxHEIGHT" with each side 100 to 8192; none for anything else.
+std::optional<std::pair<int, int>> parseSize(const std::string& text);
 
 } // namespace app

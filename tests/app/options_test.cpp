@@ -7,7 +7,7 @@ using namespace app;
 TEST(Options, ReadsEveryOption) {
     auto r = parseOptions({"--headless", "--seconds", "5", "--time-scale", "2.5", "--seed", "42",
                            "--data-dir", "/tmp/x", "--dump-state", "s.json", "--screenshot", "s.png",
-                           "--backend", "https://api.example.org/quill/"});
+                           "--backend", "https://api.example.org/quill/", "--size", "1080x1920"});
     ASSERT_EQ(r.exitCode, -1) << r.message;
     EXPECT_TRUE(r.options.headless);
     EXPECT_DOUBLE_EQ(*r.options.seconds, 5.0);
@@ -17,6 +17,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(r.options.dumpStateFile, "s.json");
     EXPECT_EQ(r.options.screenshotFile, "s.png");
     EXPECT_EQ(r.options.backend, "https://api.example.org/quill/");
+    EXPECT_EQ(r.options.size, (std::pair{1080, 1920}));
 }
 
 TEST(Options, DefaultsLeaveOptionalsUnset) {
@@ -36,7 +37,10 @@ TEST(Options, BadInputStopsWithAMessage) {
                                                          {"--script", "/no/such/file"},
                                                          {"--time-scale", "-1"},
                                                          {"--backend", "http://example.org/quill/"},
-                                                         {"--backend", "https://example.org/quill"}};
+                                                         {"--backend", "https://example.org/quill"},
+                                                         {"--size", "1080"},
+                                                         {"--size", "1080x1920x2"},
+                                                         {"--size", "50x50"}};
     for (auto& args : cases) {
         auto r = parseOptions(args);
         EXPECT_EQ(r.exitCode, 2) << args[0];

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -133,19 +134,24 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
 
-TEST_F(ProgramTest, ScreenshotShowsTheScene) {
-    auto r = runProgram(headless("--seconds 5 --screenshot " + path("shot.png")));
-    ASSERT_EQ(r.code, 0) << r.output;
-    SDL_Surface* s = IMG_Load(path("shot.png").c_str());
-    ASSERT_NE(s, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    std::set<Uint32> colours;
-    auto* px = static_cast<Uint32*>(rgba->pixels);
-    for (int i = 0; i < rgba->w * rgba->h; i += 7)
-        colours.insert(px[i]);
-    EXPECT_GT(colours.size(), 8u); // floor, belts, cars and the label, not a blank frame
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(s);
+TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
+    for (const auto& [size, w, h] : {std::tuple{"", 540, 960}, std::tuple{"--size 1080x1920 ", 1080, 1920}}) {
+        SCOPED_TRACE(w);
+        auto r = runProgram(headless(std::string(size) + "--seconds 5 --screenshot " + path("shot.png")));
+        ASSERT_EQ(r.code, 0) << r.output;
+        SDL_Surface* s = IMG_Load(path("shot.png").c_str());
+        ASSERT_NE(s, nullptr) << IMG_GetError();
+        EXPECT_EQ(s->w, w);
+        EXPECT_EQ(s->h, h);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        std::set<Uint32> colours;
+        auto* px = static_cast<Uint32*>(rgba->pixels);
+        for (int i = 0; i < rgba->w * rgba->h; i += 7)
+            colours.insert(px[i]);
+        EXPECT_GT(colours.size(), 8u); // floor, belts, cars and the label, not a blank frame
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST_F(ProgramTest, ScriptTapsReachTheGame) {

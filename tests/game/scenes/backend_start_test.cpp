@@ -27,27 +27,13 @@ std::string gatewayReply(const std::string& data) {
     return R"({"result":1,"data":")" + escaped + "\"}";
 }
 
-class BackendStartTest : public cftest::DataFolderTest {
+class BackendStartTest : public cftest::GameStartFixture {
 protected:
-    BackendStartTest() : DataFolderTest(tempDataDir("carfactory-backend-start")) {}
-
-    void TearDown() override {
-        world.reset();
-        engine::setAudio(nullptr);
-        DataFolderTest::TearDown();
-    }
+    BackendStartTest() : GameStartFixture(tempDataDir("carfactory-backend-start")) {}
 
     // The program's headless start-up with the backend set, up to the first factory floor.
-    bool startGame() {
-        world.reset();
-        world = std::make_unique<engine::World>();
-        engine::Input::install(*world);
-        engine::UiEventSystem::install(*world);
-        engine::Physics::install(*world);
-        engine::Input::instance().setScreenSize(540, 960);
-        engine::setAudio(std::make_unique<engine::RecordingAudio>());
-        registerGameScenes(*world, GameSetup{backend.baseUrl()});
-        world->scenes().loadScene(kLaunchScene);
+    bool startWithBackend() {
+        launch(GameSetup{backend.baseUrl()});
         return tickUntil([this] { return floorShown("Factory2"); });
     }
 
@@ -68,18 +54,12 @@ protected:
         return done();
     }
 
-    void run(double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60.0)); i < n; ++i)
-            world->tick();
-    }
-
     TestBackend backend;
-    std::unique_ptr<engine::World> world;
 };
 
 TEST_F(BackendStartTest, AFreshFolderRegistersAndAReplyThatOutlivesAFactorySwitchIsDropped) {
     backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
-    ASSERT_TRUE(startGame());
+    ASSERT_TRUE(startWithBackend());
     ASSERT_TRUE(tickUntil([] { return G::O->PlayerData->id == 4711; }));
     EXPECT_EQ(G::O->Metrics->GetVariable("id").number, 4711);
     ASSERT_EQ(backend.requests().size(), 1u);
@@ -90,7 +70,7 @@ TEST_F(BackendStartTest, AFreshFolderRegistersAndAReplyThatOutlivesAFactorySwitc
     // moves to the second factory.
     backend.script({200, gatewayReply(R"({"action":"getUserData","sync_diff":300})"), "", true});
     engine::LogCapture log;
-    ASSERT_TRUE(startGame());
+    ASSERT_TRUE(startWithBackend());
     ASSERT_TRUE(backend.waitForRequests(2));
     EXPECT_EQ(decodeForm(backend.requests()[1].body)[0].second, "getUserData");
     G::O->SetFactoryNumber(2);

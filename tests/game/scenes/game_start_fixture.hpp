@@ -94,9 +94,9 @@ protected:
         DataFolderTest::TearDown();
     }
 
-    // The program's start-up, headless: input, UI events, physics, the recording audio, the game's
-    // scenes from the launch scene to the first factory.
-    bool startGame() {
+    // The program's start-up, headless: input, UI events, physics, the recording audio and the
+    // game's scenes, with the launch scene loading.
+    void launch(GameSetup setup = {}) {
         world.reset();
         world = std::make_unique<engine::World>();
         engine::Input::install(*world);
@@ -106,9 +106,14 @@ protected:
         auto recorder = std::make_unique<engine::RecordingAudio>();
         audio = recorder.get();
         engine::setAudio(std::move(recorder));
-        registerGameScenes(*world);
+        registerGameScenes(*world, std::move(setup));
         world->scenes().loadScene(kLaunchScene);
         clock = 0;
+    }
+
+    // The start-up through to the first factory's floor, and its first second.
+    bool startGame() {
+        launch();
         for (int tick = 0; tick < 1200; ++tick) {
             world->tick();
             auto* active = world->scenes().activeScene();
