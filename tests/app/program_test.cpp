@@ -26,6 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A new factory's first popups closed as a player closes them: the tutorial page, the founding (an
+// empty name founds "Player" with a random brand), the founding newspaper and the tutorial page it
+// opens. After the last wait every window is gone and the floor takes taps again.
+const std::string kFoundingClosed =
+    "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/ChooseButton\nwait 1\n"
+    "tap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 1\n"
+    "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 3\n";
+const std::string kFirstPopupsClosed =
+    "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" + kFoundingClosed;
+
 struct Run {
     int code;
     std::string output;
@@ -155,10 +165,9 @@ TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
 }
 
 TEST_F(ProgramTest, ScriptTapsReachTheGame) {
-    // Close the two popups a new factory opens, then the HUD's money button opens the store.
-    write("tap.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                     "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
-                     "tap-ui FactoryUI/HUD/TopBar/Money\nwait 0.5\nexpect-log RATIO:\ndump " +
+    // Close the popups a new factory opens, then the HUD's money button opens the store.
+    write("tap.txt", kFirstPopupsClosed +
+                         "tap-ui FactoryUI/HUD/TopBar/Money\nwait 0.5\nexpect-log RATIO:\ndump " +
                          path("d.json") + "\n");
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
@@ -166,11 +175,11 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 }
 
 TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
-    // The two stand-ins a new factory opens, one of them closing; then the build menu.
+    // The founding window and the tutorial's stand-in a new factory opens, the stand-in closing;
+    // then the build menu.
     write("ui.txt", "wait 3\ndump " + path("open.json") +
                         "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
-                        path("closing.json") +
-                        "\nwait 1\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                        path("closing.json") + "\nwait 1\n" + kFoundingClosed +
                         "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1\n");
     auto r = runProgram(headless("--script " + path("ui.txt") + " --dump-state " + path("menu.json")));
     ASSERT_EQ(r.code, 0) << r.output;
@@ -188,14 +197,17 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
 
     auto open = windows("open.json");
     ASSERT_EQ(open.size(), 2u);
-    for (const char* name : {"Tutorial", "NewCompany"}) {
-        SCOPED_TRACE(name);
-        const nlohmann::json& w = open.at(center + name);
-        EXPECT_TRUE(w["placeholder"]);
-        EXPECT_FALSE(w["closing"]);
-        EXPECT_TRUE(has(w["texts"], "Close")) << w.dump();
-        EXPECT_EQ(w["buttons"], nlohmann::json::array({"CloseButton"}));
-    }
+    const nlohmann::json& tutorial = open.at(center + "Tutorial");
+    EXPECT_TRUE(tutorial["placeholder"]);
+    EXPECT_FALSE(tutorial["closing"]);
+    EXPECT_TRUE(has(tutorial["texts"], "Close")) << tutorial.dump();
+    EXPECT_EQ(tutorial["buttons"], nlohmann::json::array({"CloseButton"}));
+    const nlohmann::json& founding = open.at(center + "NewCompany");
+    EXPECT_FALSE(founding["placeholder"]);
+    EXPECT_FALSE(founding["closing"]);
+    EXPECT_TRUE(has(founding["texts"], "Found your company")) << founding.dump();
+    EXPECT_TRUE(has(founding["buttons"], "ChooseButton"));
+    EXPECT_TRUE(has(founding["buttons"], "Logos/Content/Brand8/Button"));
 
     auto closing = windows("closing.json");
     ASSERT_EQ(closing.size(), 2u);
@@ -220,12 +232,12 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
     // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
     // runs: each run on a fresh data folder.
-    write("play.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
-                      "drag 270 700 300 650 0.5\nwait 1\n"
-                      "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
-                      "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item-1\nwait 1.5\n"
-                      "tap 180 637\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 30\n");
+    write("play.txt",
+          kFirstPopupsClosed +
+              "drag 270 700 300 650 0.5\nwait 1\n"
+              "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+              "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item-1\nwait 1.5\n"
+              "tap 180 637\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 30\n");
     auto run = [&](const std::string& name) {
         auto r = runProgram("--headless --seed 11 --data-dir " + path(name) + " --script " +
                             path("play.txt") + " --dump-state " + path(name + ".json"));
@@ -241,9 +253,7 @@ TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
     // The first entrance, on the offscreen 540 x 960 screen.
     const std::string gate = "tap 90 188\nwait 1\n";
-    write("lock.txt", "wait 3\n" + gate +
-                          "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" +
-                          "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" + gate);
+    write("lock.txt", "wait 2\n" + gate + kFirstPopupsClosed + gate);
     auto r = runProgram(headless("--script " + path("lock.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     // The gate popup opens only after both first popups have played their hide animation.
@@ -266,10 +276,8 @@ TEST_F(ProgramTest, ALineBuiltThroughTheMenuIsFoundAgainAfterARestart) {
                item + "\nwait 1.5\ntap " + tile +
                "\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 1\n";
     };
-    write("build.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                       "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
-                           buy("Item-1", "180 637") + buy("Item1", "90 682") + "dump " + path("first.json") +
-                           "\n");
+    write("build.txt", kFirstPopupsClosed + buy("Item-1", "180 637") + buy("Item1", "90 682") + "dump " +
+                           path("first.json") + "\n");
     write("again.txt", "wait 3\ndump " + path("second.json") + "\n");
     auto database = [&] {
         SQLite::Database db(path("data/metrics.bytes"));
@@ -311,12 +319,12 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     // First run: the player closes the first popups, buys a body press and puts it on the tile the
     // tutorial marks, the free tile of the default line, without turning it, then lets the line sell
     // bodies.
-    write("first.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                       "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
-                       "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
-                       "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
-                       "tap 90 682\nwait 0.5\n"
-                       "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 60\n");
+    write("first.txt",
+          kFirstPopupsClosed +
+              "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+              "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
+              "tap 90 682\nwait 0.5\n"
+              "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 60\n");
     // Second run on the same folder: ten game minutes.
     write("second.txt", "wait 600\n");
     struct Stored {
@@ -400,9 +408,7 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
 TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
     // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,
     // on the offscreen 540 x 960 screen.
-    write("mass.txt", "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\ndump " +
-                          path("before.json") +
+    write("mass.txt", kFirstPopupsClosed + "dump " + path("before.json") +
                           "\ndrag 225 502 225 502 2.5\nwait 0.5\ntap 90 502\nwait 0.5\n"
                           "expect-log SetGUIMode: MassDelete\ndump " +
                           path("after.json") + "\n");
@@ -472,10 +478,15 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
     auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
-    ASSERT_EQ(backend.requests().size(), 1u) << r.output;
+    const auto firstRun = backend.requests();
+    ASSERT_FALSE(firstRun.empty()) << r.output;
     using Fields = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(testing_backend::decodeForm(backend.requests()[0].body),
+    EXPECT_EQ(testing_backend::decodeForm(firstRun[0].body),
               (Fields{{"action", "registerUser"}, {"init_version", "1.0.0"}}));
+    // Then only the account syncs of the founding window, which opens meanwhile.
+    for (std::size_t i = 1; i < firstRun.size(); ++i)
+        EXPECT_EQ(testing_backend::decodeForm(firstRun[i].body).at(0),
+                  (std::pair<std::string, std::string>{"action", "getUserData"}));
     {
         SQLite::Database db(path("data/metrics.bytes"));
         EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
@@ -491,9 +502,9 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     write("again.txt", script);
     r = runProgram(headless("--script " + path("again.txt") + " --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
-    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
+    ASSERT_GT(backend.requests().size(), firstRun.size()) << r.output;
 
-    const auto upload = testing_backend::decodeForm(backend.requests()[1].body);
+    const auto upload = testing_backend::decodeForm(backend.requests()[firstRun.size()].body);
     std::vector<std::string> names;
     for (const auto& f : upload)
         names.push_back(f.first);
