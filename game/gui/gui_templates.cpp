@@ -20,6 +20,7 @@
 #include "game/gui/stats_window.hpp"
 #include "game/player/player_data.hpp"
 
+using namespace gui_look;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Rgba;
@@ -35,27 +36,7 @@ public:
     }
 };
 
-// Panels are opaque: nothing behind a window or a bar shows through.
-constexpr Rgba kPanel{24, 30, 44, 255};
-constexpr Rgba kButton{52, 110, 190, 255};
 constexpr Rgba kMark{230, 60, 50, 255};
-constexpr Rgba kGreen{70, 190, 90, 255};
-
-std::string textOr(const std::string& key, const std::string& fallback) {
-    if (G::O)
-        if (LocalizationManager* l = G::O->L10n.get()) try {
-                return l->GetText(key);
-            } catch (const std::exception&) {
-            }
-    return fallback;
-}
-
-ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
-             TextAnchor align = TextAnchor::MiddleCenter) {
-    ui::El t = ui::text(parent, name, value, size);
-    t.align(align).wrap(false).raycast(false);
-    return t;
-}
 
 // A red dot in the upper-right corner of a button, hidden.
 GameObject& mark(GameObject& parent, const std::string& name) {
@@ -387,3 +368,40 @@ void installGuiHooks() {
         return es && es->isPointerOverUi();
     };
 }
+
+namespace gui_look {
+
+std::string textOr(const std::string& key, const std::string& fallback) {
+    if (G::O)
+        if (LocalizationManager* l = G::O->L10n.get()) try {
+                std::string t = l->GetText(key);
+                if (!LocalizationManager::isBlank(t)) return t;
+            } catch (const std::exception&) {
+            }
+    return fallback;
+}
+
+ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
+             TextAnchor align, Rgba colour) {
+    ui::El t = ui::text(parent, name, value, size, colour);
+    t.align(align).wrap(false).raycast(false);
+    return t;
+}
+
+ui::El captionButton(GameObject& parent, const std::string& name, const std::string& caption, Rgba colour,
+                     std::function<void()> action) {
+    ui::El b = actionButton(parent, name, "", std::move(action));
+    b.color(colour);
+    label(b, "Label", caption, 52).stretch(16, 8, 16, 8).autoSize(28, 52);
+    return b;
+}
+
+void setText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (engine::Text* t = text.get()) t->setText(std::move(value));
+}
+
+void setShown(const engine::Ref<GameObject>& object, bool shown) {
+    if (GameObject* o = object.get()) o->setActive(shown);
+}
+
+} // namespace gui_look

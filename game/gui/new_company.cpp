@@ -9,22 +9,21 @@
 #include "game/core/global.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/gui_templates.hpp"
 #include "game/gui/popup_gui.hpp"
-#include "game/gui/window_kit.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-using namespace window_kit;
+using namespace gui_look;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
 
 namespace {
 
-constexpr engine::Rgba kItemBack{44, 54, 76, 255};
 constexpr engine::Rgba kItemChosen{230, 236, 245, 255};
 
 PlayerData* playerData() {
@@ -179,7 +178,7 @@ void buildBrandItem(GameObject& root) {
     button.color({0, 0, 0, 0}).stretch();
     // A drag that scrolls the logos picks none.
     button.get<ButtonAdvanced>().isScrollView = true;
-    ui::El def = ui::image(button, "DefBack", "", kItemBack);
+    ui::El def = ui::image(button, "DefBack", "", kRow);
     def.stretch().raycast(false);
     item.defBack = &def.object();
     ui::El sel = ui::image(button, "SelBack", "", kItemChosen);

@@ -13,8 +13,8 @@
 #include "game/core/scene_loader.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/gui_templates.hpp"
 #include "game/gui/popup_gui.hpp"
-#include "game/gui/window_kit.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
@@ -23,7 +23,7 @@
 #include <array>
 #include <string_view>
 
-using namespace window_kit;
+using namespace gui_look;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
@@ -35,6 +35,9 @@ constexpr float kUnlockDelay = 2.0f;
 constexpr float kCloseDelay = 3.0f;
 constexpr const char* kWipeChallengeScene = "WipeChallenge";
 constexpr const char* kFirstFactoryScene = "Factory2";
+// The page and its print.
+constexpr engine::Rgba kPaper{244, 238, 222, 255};
+constexpr engine::Rgba kInk{32, 34, 40, 255};
 
 Kronos* kronos() {
     return G::O ? G::O->Kronos.get() : nullptr;
@@ -215,7 +218,7 @@ void NewspaperController::applyRow(const DictTypes::Newspaper& row) {
 void NewspaperController::start() {
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(true);
-    if (engine::TouchCameraController* cam = touchCamera(popup)) {
+    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
@@ -228,11 +231,12 @@ void NewspaperController::playSound() {
 
 void NewspaperController::HideAnimation() {
     if (!beginClosing()) return;
-    playState(gameObject(), "NewspaperAniReversed");
+    playWindowState("NewspaperAniReversed");
     invoke("unlockBack", kUnlockDelay, [this] { unlockBack(); });
     PopupGUI* popup = popupGUI.get();
     if (cameraCurrentSetting != 0.0f)
-        if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = cameraCurrentSetting;
+        if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr)
+            cam->followFactor = cameraCurrentSetting;
     // A result page closed without leaving the map lets the calendar run again.
     if (isChallengeResult(npType))
         if (Kronos* k = kronos()) k->stopGame = false;
@@ -368,7 +372,7 @@ void buildNewspaper(GameObject& root, Edition edition) {
     }
 
     // The page unfolds as it opens.
-    playState(root, "NewspaperAni");
+    paper.playWindowState("NewspaperAni");
 }
 
 } // namespace

@@ -18,13 +18,12 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
-#include "game/gui/window_kit.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
 #include <cmath>
 
-using namespace window_kit;
+using namespace gui_look;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
@@ -129,11 +128,11 @@ void StatsWindow::Show(PopupGUI& argPopupGUI) {
     setText(encyclopediaButtonLabel, textOr("encyclopedia_title", "Encyclopedia"));
     popupGUI = &argPopupGUI;
     argPopupGUI.SetClickLock(true);
-    if (engine::TouchCameraController* cam = touchCamera(&argPopupGUI)) {
+    if (engine::TouchCameraController* cam = argPopupGUI.touchCamera()) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
-    playState(gameObject(), "WindowFullscreenShow");
+    playWindowState("WindowFullscreenShow");
     if (engine::GridLayoutGroup* grid = scrollContainer.get()) {
         grid->cellSize = {kPageWidth, windowHeight()};
         engine::markLayoutDirty(grid->gameObject());
@@ -271,8 +270,9 @@ void StatsWindow::Hide() {
     if (!beginClosing()) return;
     PopupGUI* popup = popupGUI.get();
     if (popup) popup->SetClickLock(false);
-    if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = cameraCurrentSetting;
-    playState(gameObject(), "WindowFullscreenHide");
+    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr)
+        cam->followFactor = cameraCurrentSetting;
+    playWindowState("WindowFullscreenHide");
     PopupGUI::CloseWindow(gameObject(), true, 1.0f);
 }
 
