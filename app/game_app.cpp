@@ -89,6 +89,18 @@ bool writeDump(engine::World& world, glm::vec2 screen, const std::string& file) 
     }
     engineState["objects"] = objects;
     state["engine"] = engineState;
+    // Headless, the sounds started so far, by the recorder's clock (one tick of 1/60 s each).
+    if (auto* recorder = dynamic_cast<engine::RecordingAudio*>(&engine::audio())) {
+        const std::string prefix = "playOneShot ";
+        nlohmann::ordered_json shots = nlohmann::ordered_json::array();
+        for (const engine::AudioEvent& e : recorder->events())
+            if (e.text.rfind(prefix, 0) == 0) {
+                const std::string clip =
+                    e.text.substr(prefix.size(), e.text.find(' ', prefix.size()) - prefix.size());
+                shots.push_back({{"time", e.time}, {"clip", clip}});
+            }
+        state["audio"] = {{"oneShots", std::move(shots)}};
+    }
     std::error_code ec;
     auto parent = std::filesystem::path(file).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

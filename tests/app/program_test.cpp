@@ -683,3 +683,184 @@ TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
     EXPECT_EQ(r.output.find(mark), std::string::npos);
     EXPECT_EQ(fileText(kept), damaged);
 }
+
+namespace {
+
+// The open window of a state dump whose path ends in name; null when none is open.
+const nlohmann::json* openWindow(const nlohmann::json& state, const std::string& name) {
+    if (!state.contains("ui")) return nullptr;
+    for (const auto& w : state["ui"]["windows"]) {
+        const std::string path = w["path"];
+        if (path.size() >= name.size() + 1 &&
+            path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+            path[path.size() - name.size() - 1] == '/')
+            return &w;
+    }
+    return nullptr;
+}
+
+bool showsText(const nlohmann::json& window, const std::string& text) {
+    for (const auto& t : window["texts"])
+        if (t.get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial) {
+    const std::string center = "tap-ui FactoryUI/Popups/LayoutCenter/";
+    std::string script;
+    const int dumps = 15;
+    for (int i = 0; i < dumps; ++i)
+        script += "wait 0.1\ndump " + path("f" + std::to_string(i) + ".json") + "\n";
+    script += "wait 1.5\n" + center + "Tutorial/CloseButton\nwait 1.5\n" + center +
+              "NewCompany/Logos/Content/Brand3/Button\nwait 1.2\n" + center +
+              "NewCompany/NameInputField\nwait 0.2\ntype   Ada <b>@@1</b>\n" + center +
+              "NewCompany/ChooseButton\nwait 1\ndump " + path("paper.json") + "\n" + center +
+              "Newspaper/Page/CloseButton\nwait 0.5\nexpect-log ShowTutorial: 1\ndump " +
+              path("tutorial.json") + "\n";
+    write("found.txt", script);
+    auto r = runProgram(headless("--script " + path("found.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+
+    // The founding window opens half a second after the floor starts.
+    double floorAt = -1, foundingAt = -1;
+    for (int i = 0; i < dumps; ++i) {
+        const auto d = state("f" + std::to_string(i) + ".json");
+        const double t = d["engine"]["time"];
+        if (floorAt < 0 && objectsNamed(d, "FactoryManager") > 0) floorAt = t;
+        if (foundingAt < 0 && openWindow(d, "NewCompany")) foundingAt = t;
+    }
+    ASSERT_GE(floorAt, 0);
+    ASSERT_GE(foundingAt, 0);
+    EXPECT_GE(foundingAt - floorAt, 0.4);
+    EXPECT_LE(foundingAt - floorAt, 0.6);
+
+    // The tapped brand and the typed name, blanks trimmed and kept as typed.
+    const auto paper = state("paper.json");
+    EXPECT_EQ(paper["player"]["player_brand"], 3);
+    EXPECT_EQ(paper["player"]["username"], "Ada <b>@@1</b>");
+    EXPECT_EQ(paper["factory"]["signs"], nlohmann::json::array({"Trademarks/Brand_3"}));
+    {
+        SQLite::Database db(database());
+        EXPECT_EQ(db.execAndGet("SELECT text FROM Variables WHERE name = 'username'").getString(),
+                  "Ada <b>@@1</b>");
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'player_brand'").getInt(), 3);
+        SQLite::Statement years(db, "SELECT year, COUNT(*) FROM statistics WHERE factory = 0 GROUP BY year");
+        std::map<int, int> rows;
+        while (years.executeStep())
+            rows[years.getColumn(0).getInt()] = years.getColumn(1).getInt();
+        EXPECT_EQ(rows, (std::map<int, int>{{2022, 5}, {2023, 5}, {2024, 5}}));
+    }
+    const nlohmann::json* page = openWindow(paper, "Newspaper");
+    ASSERT_NE(page, nullptr) << paper["ui"].dump();
+    EXPECT_TRUE(showsText(*page, "01.01.2022"));
+    EXPECT_TRUE(showsText(*page, "Ansel opens its doors!"));
+    // The name shows as typed: its tags never become markup.
+    EXPECT_TRUE(showsText(*page, "Director Ada <\u2060b>@@1<\u2060/b> promises")) << page->dump();
+
+    const auto tutorial = state("tutorial.json");
+    const nlohmann::json* step = openWindow(tutorial, "Tutorial");
+    ASSERT_NE(step, nullptr) << tutorial["ui"].dump();
+    EXPECT_TRUE((*step)["placeholder"]) << "until the tutorial is built";
+
+    // A second start on the same folder: the company stands, nothing asks for it again.
+    write("again.txt", "wait 3\ndump " + path("again.json") + "\n");
+    r = runProgram(headless("--script " + path("again.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto again = state("again.json");
+    EXPECT_EQ(openWindow(again, "NewCompany"), nullptr);
+    EXPECT_EQ(again["player"]["player_brand"], 3);
+    EXPECT_EQ(again["factory"]["signs"], nlohmann::json::array({"Trademarks/Brand_3"}));
+}
+
+TEST_F(ProgramTest, AYearLedBringsTheResultsNewspaperAndPrizesThatTheStatisticsWindowPays) {
+    write("found.txt", kFirstPopupsClosed);
+    auto r = runProgram(headless("--script " + path("found.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    // A lead prepared for the end of 2022: December, and far more cars of every body type than any
+    // rival sells.
+    {
+        SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE Variables SET number = 12 WHERE name = 'current_month'");
+        db.exec("UPDATE statistics SET car1 = 1000, car2 = 1000, car3 = 1000, car4 = 1000, profit = 5000 "
+                "WHERE factory = 0 AND year = 2022 AND player_number = 1");
+    }
+    const std::string hud = "tap-ui FactoryUI/HUD/RightButtons/StatsButton\nwait 1.5\n";
+    write("year.txt", "wait 64\ndump " + path("results.json") +
+                          "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 3.5\n" +
+                          hud + "dump " + path("stats.json") +
+                          "\ntap-ui FactoryUI/Popups/LayoutCenter/Stats/Scroll/Content/Grid/Page/PrizeBlock/"
+                          "PrizeButton\nwait 1.5\ndump " +
+                          path("paid.json") + "\n");
+    r = runProgram(headless("--script " + path("year.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+
+    // The year's results: row 2 (the profit beat the year before), and the jingle 1.5 s after the
+    // page's own sound.
+    const auto results = state("results.json");
+    EXPECT_EQ(results["calendar"]["year"], 2023);
+    const nlohmann::json* page = openWindow(results, "Newspaper");
+    ASSERT_NE(page, nullptr) << results["ui"].dump();
+    EXPECT_TRUE(showsText(*page, "A record year for ")) << page->dump();
+    EXPECT_TRUE(showsText(*page, "a profit of 5000 coins")) << page->dump();
+    double paperAt = -1, jingleAt = -1;
+    for (const auto& shot : results["audio"]["oneShots"]) {
+        if (shot["clip"] == "Newspaper") paperAt = shot["time"];
+        if (shot["clip"] == "JingleBells") jingleAt = shot["time"];
+    }
+    ASSERT_GE(paperAt, 0);
+    ASSERT_GE(jingleAt, 0);
+    EXPECT_NEAR(jingleAt - paperAt, 1.5, 0.02);
+
+    // The statistics window: the player's row and the four rivals of 2023 at a twelfth of their
+    // year (January), and the prizes of 2022: four body types and the market, 900,000 in all.
+    const auto stats = state("stats.json");
+    const nlohmann::json* window = openWindow(stats, "Stats");
+    ASSERT_NE(window, nullptr) << stats["ui"].dump();
+    EXPECT_EQ(stats["calendar"]["month"], 1);
+    EXPECT_TRUE(showsText(*window, "You"));
+    std::vector<std::string> texts;
+    for (const auto& t : (*window)["texts"])
+        texts.push_back(t);
+    {
+        SQLite::Database db(database());
+        SQLite::Statement rivals(
+            db, "SELECT car1, car2, car3, car4 FROM statistics WHERE factory = 0 AND year = 2023 AND "
+                "player_number > 1");
+        int seen = 0;
+        while (rivals.executeStep()) {
+            std::vector<std::string> row;
+            int total = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int shown = static_cast<int>(std::nearbyint(rivals.getColumn(k).getInt() / 12.0f));
+                total += shown;
+                row.push_back(std::to_string(shown));
+            }
+            row.push_back(std::to_string(total));
+            EXPECT_NE(std::search(texts.begin(), texts.end(), row.begin(), row.end()), texts.end())
+                << nlohmann::json(row).dump() << " in " << window->dump();
+            ++seen;
+        }
+        EXPECT_EQ(seen, 4);
+    }
+    EXPECT_TRUE(showsText(*window, "Bonuses for 2022")) << window->dump();
+    EXPECT_TRUE(showsText(*window, "900000"));
+    EXPECT_TRUE(std::find((*window)["buttons"].begin(), (*window)["buttons"].end(),
+                          "Scroll/Content/Grid/Page/PrizeBlock/PrizeButton") != (*window)["buttons"].end());
+
+    // Paid: the money, not the month's profit, and the prize rows are gone.
+    const auto paid = state("paid.json");
+    const long long gained =
+        paid["player"]["money"].get<long long>() - stats["player"]["money"].get<long long>();
+    EXPECT_GE(gained, 900000 - 100) << "less what the line spent meanwhile";
+    EXPECT_LT(paid["player"]["monthProfit"].get<long long>() -
+                  stats["player"]["monthProfit"].get<long long>(),
+              900000);
+    SQLite::Database db(database());
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM stat_prizes").getInt(), 0);
+    const nlohmann::json* after = openWindow(paid, "Stats");
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(std::find((*after)["buttons"].begin(), (*after)["buttons"].end(),
+                          "Scroll/Content/Grid/Page/PrizeBlock/PrizeButton") == (*after)["buttons"].end());
+}
