@@ -311,7 +311,10 @@ void buildNewspaper(GameObject& root, Edition edition) {
     page.stretch(50, 120, 50, 120);
 
     const std::string masthead = textOr("newspaper_name", "The Factory Herald");
-    band(printed(page, "Masthead", masthead, 120, TextAnchor::MiddleCenter, true), 0.015f, 0.085f)
+    // A result page keeps the corner of its close button clear.
+    const float mastheadSide = edition == Edition::Normal ? 60.0f : 150.0f;
+    band(printed(page, "Masthead", masthead, 120, TextAnchor::MiddleCenter, true), 0.015f, 0.085f,
+         mastheadSide)
         .autoSize(60, 120);
     band(ui::image(page, "RuleTop", "", kInk), 0.09f, 0.094f).raycast(false);
     const std::string category = edition == Edition::Normal

@@ -61,6 +61,7 @@ protected:
     void onGlobalBuilt() override {
         auto& l10n = globalObject->addComponent<LocalizationManager>();
         l10n.supportedLanguages = {Language::English, Language::Russian};
+        l10n.defaultLanguage = language;
         l10n.useDefaultLanguage = true;
         l10n.openDatabase();
         global->L10n = l10n;
@@ -98,6 +99,8 @@ protected:
     static std::string shownText(const engine::Ref<engine::Text>& t) { return t ? t->shownText() : "<none>"; }
 
     engine::RecordingAudio* audio = nullptr;
+    // The game's language, set before SetUp.
+    Language language = Language::English;
 };
 
 } // namespace gui_test
