@@ -169,7 +169,6 @@ bool NewspaperController::Init(int newspaperType, int newspaperID) {
         if (auto* anim = gameObject().getComponent<engine::WindowAnimator>()) anim->finish();
         if (!noLock && popup) popup->SetClickLock(true);
         if (Kronos* k = kronos()) k->stopGame = true;
-        setShown(nextQuestButton, sharedInt("current_challenge") < sharedInt("last_unlocked_challenge"));
     } else if (!noLock && popup) {
         popup->SetClickLock(true);
     }
@@ -358,7 +357,6 @@ void buildNewspaper(GameObject& root, Edition edition) {
                 if (NewspaperController* n = self.get()) n->StartNextQuest();
             });
         next.preferred(400, -1);
-        paper.nextQuestButton = &next.object();
         captionButton(buttons, "RestartButton", textOr("newspaper_restart", "Try again"), kButton, [self] {
             if (NewspaperController* n = self.get()) n->RestartQuest();
         }).preferred(400, -1);

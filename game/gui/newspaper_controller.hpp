@@ -29,8 +29,6 @@ public:
     // The brand logo's slot and the newspaper picture's slot; one of them shows.
     engine::Ref<engine::UiImage> newspaperImage;
     engine::Ref<engine::UiImage> newspaperImageAlter;
-    // The next-map button of the challenge pages, hidden while no next map is unlocked.
-    engine::Ref<engine::GameObject> nextQuestButton;
     // Only the opener's log line shows it.
     std::string companyName;
     std::string stringValue;

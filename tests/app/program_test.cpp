@@ -720,7 +720,10 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
               "Newspaper/Page/CloseButton\nwait 0.5\nexpect-log ShowTutorial: 1\ndump " +
               path("tutorial.json") + "\n";
     write("found.txt", script);
-    auto r = runProgram(headless("--script " + path("found.txt")));
+    testing_backend::TestBackend backend;
+    backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
+    const std::string withBackend = " --backend " + backend.baseUrl();
+    auto r = runProgram(headless("--script " + path("found.txt") + withBackend));
     ASSERT_EQ(r.code, 0) << r.output;
 
     // The founding window opens half a second after the floor starts.
@@ -766,10 +769,20 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
 
     // A second start on the same folder: the company stands, nothing asks for it again.
     write("again.txt", "wait 3\ndump " + path("again.json") + "\n");
-    r = runProgram(headless("--script " + path("again.txt")));
+    const std::size_t firstRun = backend.requests().size();
+    r = runProgram(headless("--script " + path("again.txt") + withBackend));
     ASSERT_EQ(r.code, 0) << r.output;
     const auto again = state("again.json");
     EXPECT_EQ(openWindow(again, "NewCompany"), nullptr);
+    // The start's progress upload carries the name form-encoded.
+    const auto requests = backend.requests();
+    ASSERT_GT(requests.size(), firstRun);
+    const auto upload = testing_backend::decodeForm(requests[firstRun].body);
+    EXPECT_NE(std::find(upload.begin(), upload.end(),
+                        std::pair<std::string, std::string>{"username", "Ada <b>@@1</b>"}),
+              upload.end())
+        << requests[firstRun].body;
+    EXPECT_EQ(requests[firstRun].body.find('<'), std::string::npos);
     EXPECT_EQ(again["player"]["player_brand"], 3);
     EXPECT_EQ(again["factory"]["signs"], nlohmann::json::array({"Trademarks/Brand_3"}));
 }

@@ -265,7 +265,6 @@ TEST_F(NewspaperTest, AChallengeResultOpensAtOnceAndStopsTheCalendarUntilThePlay
     EXPECT_FLOAT_EQ(anim->normalizedTime(), 1.0f) << "no unfolding";
     EXPECT_TRUE(kronos->stopGame);
     EXPECT_TRUE(FactoryManager::areClicksLocked);
-    EXPECT_FALSE(p->nextQuestButton->activeSelf()) << "no next map is unlocked";
 
     // No next map: nothing happens, the page stays and the calendar waits.
     p->StartNextQuest();
@@ -279,10 +278,6 @@ TEST_F(NewspaperTest, AChallengeResultOpensAtOnceAndStopsTheCalendarUntilThePlay
     // Closed by its close button, the page lets the calendar run again.
     p->HideAnimation();
     EXPECT_FALSE(kronos->stopGame);
-
-    setVar("last_unlocked_challenge", 2, true);
-    NewspaperController* won = open(19, 0);
-    EXPECT_TRUE(won->nextQuestButton->activeSelf());
 }
 
 TEST_F(NewspaperTest, TheResultButtonsChooseTheNextMapAndLeaveThroughTheWipe) {
