@@ -166,11 +166,29 @@ nlohmann::ordered_json FactoryManager::StateDump() const {
     for (BeltHandler* b : const_cast<engine::World&>(world()).findObjectsOfType<BeltHandler>()) {
         if (!b->isPlaced) continue;
         glm::vec3 p = b->transform().position();
-        buildings.push_back({{"kind", static_cast<int>(b->beltType)},
-                             {"dictID", b->dictID},
-                             {"position", {p.x, p.y, p.z}},
-                             {"yaw", b->transform().eulerAngles().y},
-                             {"UID", b->UID}});
+        nlohmann::ordered_json entry = {{"kind", static_cast<int>(b->beltType)},
+                                        {"dictID", b->dictID},
+                                        {"position", {p.x, p.y, p.z}},
+                                        {"yaw", b->transform().eulerAngles().y},
+                                        {"UID", b->UID}};
+        // What the upgrades change: a station's process times (ms), its durability and product, its
+        // state; an entrance's lock, level and the seconds between two parts.
+        if (b->dictID != 0) {
+            entry["productionDelay"] = b->productionDelay;
+            entry["productionDelay2"] = b->productionDelay2;
+            entry["durability"] = b->durability;
+            entry["productID"] = b->productID;
+            entry["isBroken"] = b->isBroken;
+            entry["isOverloaded"] = b->isOverloaded;
+            entry["isWrongPart"] = b->isWrongPart;
+        }
+        if (b->entranceID != -1) {
+            entry["entranceID"] = b->entranceID;
+            entry["entranceIsLocked"] = b->entranceIsLocked;
+            entry["entranceLevel"] = b->entranceLevel;
+            entry["entranceDelay"] = b->entranceDelay;
+        }
+        buildings.push_back(std::move(entry));
     }
     auto& items = out["items"] = nlohmann::ordered_json::array();
     for (auto& r : beltItems)
@@ -547,13 +565,11 @@ void FactoryManager::RemovePart(const std::string& name) {
         if (b->isWrongPart) b->SetIsWrongPart(false, "", true);
 }
 
-void FactoryManager::UpdateWorkshopDurability([[maybe_unused]] int UID) {
-#ifdef CF_HAVE_WORKSHOP_HANDLER
+void FactoryManager::UpdateWorkshopDurability(int UID) {
     forEachStation([&](BeltHandler& s) {
         if (s.UID == UID && s.isPlaced)
             if (auto* w = s.AsWorkshop()) w->DurabilityCheck(0);
     });
-#endif
 }
 
 void FactoryManager::UpdateEntranceGateLevel(int id, int /*level*/) {

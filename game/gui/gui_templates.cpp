@@ -11,6 +11,7 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/gate_popup.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/new_company.hpp"
@@ -18,6 +19,8 @@
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/stats_window.hpp"
+#include "game/gui/workshop_damaged.hpp"
+#include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
 
 using namespace gui_look;
@@ -336,6 +339,10 @@ void registerGuiTemplates(engine::World& world) {
     registerNewspaperTemplates(world, names.newspaperPrefab.name, names.newspaperPrefabChallengeFail.name,
                                names.newspaperPrefabChallengeWin.name);
     registerStatsWindowTemplate(world, names.statsPrefab.name);
+    registerWorkshopWindowTemplates(world, names.workshopPrefab.name, names.gatesPrefab.name);
+    registerGatePopupTemplates(world, names.gatesOpenPrefab.name, names.zoneExpandPrefab.name);
+    registerWorkshopDamagedTemplates(world, names.workshopDamagedPrefab.name,
+                                     names.workshopOverloadedPrefab.name, names.workshopWrongPartPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);

@@ -13,12 +13,15 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/gate_popup.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/quests_window.hpp"
 #include "game/gui/stats_window.hpp"
+#include "game/gui/workshop_damaged.hpp"
+#include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
 #include "game/services/ads_agent.hpp"
 
@@ -392,8 +395,12 @@ void PopupGUI::ShowGateUpgrade(int gateID, int gateType) {
     engine::logInfo("ShowGateUpgrade: {}", gateID);
     PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
     if (pd && pd->GetGateOpen(gateID)) {
-        (void)gateType;
-        if (PopupController* p = open(gatesPrefab, layoutBottom.get())) p->Show();
+        WorkshopGUI* window = openWorkshopWindow(gatesPrefab);
+        if (!window) return;
+        window->workshopType = 0;
+        window->gateID = gateID;
+        window->gateType = static_cast<Spawner::ItemType>(gateType);
+        window->ShowGateUpgrade();
         return;
     }
     ShowGateUnlock(gateID);
@@ -401,34 +408,97 @@ void PopupGUI::ShowGateUpgrade(int gateID, int gateType) {
 
 void PopupGUI::ShowGateUnlock(int gateID) {
     engine::logInfo("ShowGateUnlock: {}", gateID);
-    if (PopupController* p = open(gatesOpenPrefab, layoutCenter.get())) p->Show();
+    auto* popup = dynamic_cast<GatePopup*>(open(gatesOpenPrefab, layoutCenter.get()));
+    if (!popup) return;
+    popup->gateID = gateID;
+    popup->updatePriceGates();
+    popup->Show();
 }
 
 void PopupGUI::ShowZoneUnlock(int zoneID) {
     engine::logInfo("ShowZoneUnlock: {}", zoneID);
-    if (PopupController* p = open(zoneExpandPrefab, layoutCenter.get())) p->Show();
+    auto* popup = dynamic_cast<GatePopup*>(open(zoneExpandPrefab, layoutCenter.get()));
+    if (!popup) return;
+    popup->gateID = zoneID;
+    if (!popup->updatePriceZones()) {
+        world().destroy(popup->gameObject());
+        return;
+    }
+    popup->Show();
+}
+
+WorkshopGUI* PopupGUI::openWorkshopWindow(const engine::TemplateRef& prefab) {
+    engine::GameObject& object = world().instantiate(prefab, layoutBottom.get());
+    object.transform().localPosition = {0.0f, 0.0f, 0.0f};
+    object.transform().localScale = {1.0f, 1.0f, 1.0f};
+    auto* window = object.getComponent<WorkshopGUI>();
+    if (!window) {
+        engine::logError("Template '{}' has no workshop window component", prefab.name);
+        world().destroy(object);
+        return nullptr;
+    }
+    window->popupGUI = ref<PopupGUI>();
+    return window;
 }
 
 void PopupGUI::ShowWorkshopPopup(int buildingID) {
     engine::logInfo("ShowWorkshopPopup{}", buildingID);
-    if (PopupController* p = open(workshopPrefab, layoutBottom.get())) p->Show();
+    int kind = 1;
+    int produced = 0;
+    if (PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr)
+        for (const auto& b : pd->buildingsData)
+            if (b && b->UID == buildingID) {
+                kind = b->workshop_dict_id;
+                produced = b->produced;
+            }
+    if (produced >= StationDurability(kind)) {
+        ShowWorkshopRepair(buildingID);
+        return;
+    }
+    WorkshopGUI* window = openWorkshopWindow(workshopPrefab);
+    if (!window) return;
+    window->workshopType = kind;
+    window->buildingID = buildingID;
+    window->Show();
 }
+
+namespace {
+
+// Opens one of the breakdown popups of a station, set up by init; a set-up that fails closes it.
+template <class Init>
+void openDamaged(PopupGUI& manager, PopupController* opened, int buildingID, const std::string& wrongPart,
+                 Init init) {
+    auto* popup = dynamic_cast<WorkshopDamaged*>(opened);
+    if (!popup) return;
+    popup->buildingID = buildingID;
+    popup->wrongPartName = wrongPart;
+    if (!(popup->*init)()) {
+        manager.world().destroy(popup->gameObject());
+        return;
+    }
+    popup->Show();
+}
+
+} // namespace
 
 void PopupGUI::ShowWorkshopRepair(int buildingID) {
     engine::logInfo("ShowWorkshopRepair: {}", buildingID);
-    if (PopupController* p = open(workshopDamagedPrefab, layoutCenter.get())) p->Show();
+    openDamaged(*this, open(workshopDamagedPrefab, layoutCenter.get()), buildingID, "",
+                &WorkshopDamaged::Init);
 }
 
 void PopupGUI::ShowWorkshopWrongPart(int buildingID, const std::string& wrongPartName) {
     engine::logInfo("ShowWorkshopWrongPart: {}", buildingID);
     engine::logInfo("wrongPartName: {}", wrongPartName);
     if (!world().find(wrongPartName)) return;
-    if (PopupController* p = open(workshopWrongPartPrefab, layoutCenter.get())) p->Show();
+    openDamaged(*this, open(workshopWrongPartPrefab, layoutCenter.get()), buildingID, wrongPartName,
+                &WorkshopDamaged::InitWrongPart);
 }
 
 void PopupGUI::ShowWorkshopOverloaded(int buildingID) {
     engine::logInfo("ShowWorkshopOverloaded: {}", buildingID);
-    if (PopupController* p = open(workshopOverloadedPrefab, layoutCenter.get())) p->Show();
+    openDamaged(*this, open(workshopOverloadedPrefab, layoutCenter.get()), buildingID, "",
+                &WorkshopDamaged::InitOverloaded);
 }
 
 void PopupGUI::ShowDefectiveNotification() {

@@ -10,6 +10,7 @@
 #include <string>
 
 class PopupController;
+class WorkshopGUI;
 namespace engine {
 class TouchCameraController;
 }
@@ -122,6 +123,8 @@ private:
     // Instantiates the template under the container (local position 0, scale 1) and returns its
     // window, with popupGUI set; animation type 3 unless told otherwise.
     PopupController* open(const engine::TemplateRef& prefab, engine::GameObject* container);
+    // Instantiates a workshop or gate window under the bottom container, with popupGUI set.
+    WorkshopGUI* openWorkshopWindow(const engine::TemplateRef& prefab);
     // Lower-left (l, b), upper-right (-r, -t) offsets of the window, scale 1.
     static void inset(engine::GameObject& window, float l, float t, float r, float b);
     float ownHeightToWidth() const;

@@ -160,6 +160,21 @@ void PlayerData::onCreated() {
             quests.push_back(std::move(q));
         }
         j["quests"] = std::move(quests);
+        // The current factory's upgrade levels, open gates and open zones.
+        nlohmann::ordered_json workshops = nlohmann::ordered_json::array();
+        for (const auto& w : p->workshopsData)
+            if (w)
+                workshops.push_back({{"workshop_dict_id", w->workshop_dict_id},
+                                     {"levels", {w->slot1_level, w->slot2_level, w->slot3_level}}});
+        j["workshops"] = std::move(workshops);
+        nlohmann::ordered_json gates = nlohmann::ordered_json::array();
+        for (const auto& g : p->gatesData)
+            if (g) gates.push_back({{"gate_id", g->gate_id}, {"level", g->level}});
+        j["gates"] = std::move(gates);
+        nlohmann::ordered_json zones = nlohmann::ordered_json::array();
+        for (const auto& z : p->zonesData)
+            if (z) zones.push_back(z->zone_id);
+        j["zones"] = std::move(zones);
         return j;
     });
 }

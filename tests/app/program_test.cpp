@@ -405,6 +405,202 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     EXPECT_GT(count(afterRepair, kIncome), 0);
 }
 
+TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepairsTheWornPress) {
+    constexpr int kIncome = 1, kStageReached = 2, kRepair = 8;
+    const std::string bottom = "FactoryUI/Popups/LayoutBottom/";
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    const std::string press = "tap 90 682\nwait 1.2\n"; // the marked tile, at the start's zoom
+    const std::string closeNewCompany = "wait 3\ntap-ui " + center + "NewCompany/CloseButton\nwait 1.5\n";
+    auto dump = [&](const std::string& name) { return "dump " + path(name) + "\n"; };
+    auto tapUi = [](const std::string& at, double wait) {
+        return "tap-ui " + at + "\nwait " + std::to_string(wait) + "\n";
+    };
+
+    SQLite::Database design(
+        (fs::path(CF_CARFACTORY).parent_path().parent_path() / "share/design.bytes").string());
+    auto designInt = [&](const std::string& sql) { return design.execAndGet(sql).getInt(); };
+    auto windowsOf = [&](const std::string& file) {
+        std::map<std::string, nlohmann::json> out;
+        const nlohmann::json s = state(file);
+        for (const auto& w : s["ui"]["windows"])
+            out[w["path"].get<std::string>()] = w;
+        return out;
+    };
+    auto has = [](const nlohmann::json& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    auto pressOf = [](const nlohmann::json& s) {
+        for (const auto& b : s["factory"]["buildings"])
+            if (b["dictID"] == 1) return b;
+        return nlohmann::json();
+    };
+    auto entrance = [](const nlohmann::json& s, int id) {
+        for (const auto& b : s["factory"]["buildings"])
+            if (b.value("entranceID", -1) == id) return b;
+        return nlohmann::json();
+    };
+    auto stored = [&](const std::string& sql) {
+        SQLite::Database db(database());
+        return db.execAndGet(sql).getInt64();
+    };
+    auto setStored = [&](const std::string& sql) {
+        SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+        db.exec(sql);
+    };
+    auto money = [&] { return stored("SELECT number FROM Variables WHERE name = 'money'"); };
+    auto countOf = [](const std::string& text, const std::string& what) {
+        long long n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // What a run took in and paid for its raw parts: sales are the only income, every part dropped
+    // costs the steel price, and each entrance may have charged one part it has not dropped yet.
+    struct Flow {
+        long long income = 0, steel = 0;
+    };
+    auto flowOf = [&](const std::string& output) {
+        Flow f;
+        for (const auto& e : questEvents(output))
+            if (e.type == kIncome) f.income += e.number;
+        f.steel = countOf(output, "SpawnItem: ") *
+                  stored("SELECT number FROM Variables WHERE name = 'steel_price'");
+        return f;
+    };
+
+    // ---- first start: the press on the marked tile, its window, a speed level.
+    const std::string workshop = bottom + "Workshop/";
+    write("first.txt", "wait 3\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\n" + closeNewCompany +
+                           "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n" +
+                           tapUi(center + "Construction/Scroll/Content/Item1", 1.5) +
+                           "tap 90 682\nwait 0.5\n" + tapUi("FactoryUI/HUD/ConstructionBar/Confirm", 1) +
+                           press + dump("window.json") +
+                           tapUi(workshop + "Slots/Slot1/Buttons/UpgradeButton", 0.5) + dump("bought.json") +
+                           tapUi(workshop + "Header/CloseButton", 1.5));
+    auto r = runProgram(headless("--script " + path("first.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto window = windowsOf("window.json");
+    ASSERT_EQ(window.count(bottom + "Workshop"), 1u) << state("window.json")["ui"].dump();
+    const nlohmann::json& w = window.at(bottom + "Workshop");
+    EXPECT_FALSE(w["placeholder"]);
+    EXPECT_TRUE(has(w["texts"], "Body press")) << w.dump();
+    EXPECT_TRUE(has(w["texts"], "Research")) << w.dump();
+    const int price = designInt("SELECT slot1_price FROM Workshop_body_press WHERE id = 1");
+    EXPECT_TRUE(has(w["texts"], std::to_string(price))) << w.dump();
+    for (const char* slot : {"Slot1", "Slot2", "Slot3"})
+        EXPECT_TRUE(has(w["buttons"], std::string("Slots/") + slot + "/Buttons/UpgradeButton")) << slot;
+    EXPECT_TRUE(has(w["buttons"], "Products/Slider/Content/Product1"));
+    EXPECT_FALSE(has(w["buttons"], "Products/Slider/Content/Product2")) << "the sedan waits for its quest";
+    // The level bought: stored, and the press works faster at once.
+    EXPECT_EQ(stored("SELECT slot1_level FROM workshops WHERE workshop_dict_id = 1"), 2);
+    EXPECT_EQ(state("bought.json")["player"]["workshops"][0]["levels"], nlohmann::json::array({2, 1, 1}));
+    EXPECT_EQ(pressOf(state("window.json"))["productionDelay"],
+              designInt("SELECT slot1_value FROM Workshop_body_press WHERE id = 1"));
+    EXPECT_EQ(pressOf(state("bought.json"))["productionDelay"],
+              designInt("SELECT slot1_value FROM Workshop_body_press WHERE id = 2"));
+    EXPECT_LT(pressOf(state("bought.json"))["productionDelay"],
+              pressOf(state("window.json"))["productionDelay"]);
+    // The money: the start, less the press and the level, with the run's sales and parts.
+    const int pressPrice = designInt("SELECT build_price FROM Workshops WHERE id = 1");
+    const Flow first = flowOf(r.output);
+    const long long afterFirst = money();
+    const long long unexplained = 2000 - pressPrice - price + first.income - first.steel - afterFirst;
+    EXPECT_GE(unexplained, 0);
+    EXPECT_LE(unexplained, 1) << "at most one part charged and not yet dropped";
+
+    // ---- second start: the sedan unlocked by the main quests; the player now has 6000 to spend.
+    setStored("UPDATE Variables SET number = 100 WHERE name = 'new_quests_completed1'");
+    setStored("UPDATE Variables SET number = 6000 WHERE name = 'money'");
+    // Zoomed out, the whole floor shows: the locker of zone 2 and the plastic gate beside it, the
+    // tile inside the zone in front of the gate, and the locker of zone 1.
+    const std::string zoom = "wheel 270 600 -20\nwait 1\n";
+    const std::string zone2 = "tap 390 527\nwait 1\n", gate3 = "tap 512 540\nwait 1\n",
+                      inFront = "tap 485 540\nwait 1\n", zone1 = "tap 390 648\nwait 1\n";
+    write("second.txt", closeNewCompany + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
+                            dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +
+                            dump("zone.json") + tapUi(center + "ZoneExpand/ButtonMoney", 1.5) + gate3 +
+                            dump("gate.json") + tapUi(center + "GatesOpen/ButtonMoney", 1.5) +
+                            // the gate selected, its suggested belt bought
+                            gate3 + inFront + "wait 10\n" + dump("fed.json") + gate3 +
+                            dump("gatewindow.json") +
+                            tapUi(bottom + "Gates/Slot/Buttons/UpgradeButton", 0.5) + dump("upgraded.json") +
+                            tapUi(bottom + "Gates/Header/CloseButton", 1.5) + zone1 +
+                            tapUi(center + "ZoneExpand/ButtonMoney", 1) + dump("short.json"));
+    r = runProgram(headless("--script " + path("second.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(stored("SELECT product_dict_id FROM buildings WHERE workshop_dict_id = 1"), 2);
+    EXPECT_EQ(pressOf(state("chosen.json"))["productID"], 2) << "the press makes sedans now";
+
+    const int zonePrice = designInt("SELECT price FROM MapZones WHERE id = 2");
+    const int gatePrice = designInt("SELECT price FROM Cabin_open_price WHERE id = 1");
+    EXPECT_TRUE(windowsOf("zone.json").count(center + "ZoneExpand"));
+    EXPECT_TRUE(has(windowsOf("zone.json").at(center + "ZoneExpand")["texts"], std::to_string(zonePrice)));
+    EXPECT_TRUE(windowsOf("gate.json").count(center + "GatesOpen"));
+    EXPECT_TRUE(has(windowsOf("gate.json").at(center + "GatesOpen")["texts"], std::to_string(gatePrice)));
+    EXPECT_EQ(state("fed.json")["player"]["zones"], nlohmann::json::array({2}));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM entrance_gates WHERE gate_id = 3"), 1);
+    EXPECT_FALSE(entrance(state("fed.json"), 3)["entranceIsLocked"]);
+    EXPECT_GT(countOf(r.output, "SpawnItem: Pounch"), 0) << "plastic comes in at the new gate";
+
+    // The gate window, and a level that shortens the gate's interval at once.
+    const auto gateWindow = windowsOf("gatewindow.json");
+    ASSERT_EQ(gateWindow.count(bottom + "Gates"), 1u) << state("gatewindow.json")["ui"].dump();
+    EXPECT_TRUE(has(gateWindow.at(bottom + "Gates")["texts"], "Conveyor line #3"));
+    const int gateLevelPrice = designInt("SELECT price FROM Cabin_plastic_upgrade_price WHERE id = 1");
+    EXPECT_EQ(entrance(state("gatewindow.json"), 3)["entranceDelay"].get<double>(),
+              designInt("SELECT speed FROM Cabin_upgrade_price WHERE id = 1") / 1000.0);
+    EXPECT_EQ(state("upgraded.json")["player"]["gates"][1]["level"], 2);
+    EXPECT_NEAR(entrance(state("upgraded.json"), 3)["entranceDelay"].get<double>(),
+                designInt("SELECT speed FROM Cabin_upgrade_price WHERE id = 2") / 1000.0, 1e-6);
+    EXPECT_LT(entrance(state("upgraded.json"), 3)["entranceDelay"].get<double>(),
+              entrance(state("gatewindow.json"), 3)["entranceDelay"].get<double>());
+
+    // Zone 1 with too little money: the no-money popup, and nothing paid.
+    const auto shortOf = windowsOf("short.json");
+    EXPECT_TRUE(shortOf.count(center + "NoMoney")) << state("short.json")["ui"].dump();
+    EXPECT_EQ(state("short.json")["player"]["zones"], nlohmann::json::array({2}));
+    const int beltPrice = 15;
+    const Flow second = flowOf(r.output);
+    const long long afterSecond = money();
+    const long long unexplainedSecond = 6000 - zonePrice - gatePrice - beltPrice - gateLevelPrice +
+                                        second.income - second.steel - afterSecond;
+    EXPECT_GE(unexplainedSecond, 0);
+    EXPECT_LE(unexplainedSecond, 2) << "one part in flight at each of the two gates at most";
+
+    // ---- third start: the press has worn out; the player taps it before the technician comes.
+    const int durability = designInt("SELECT slot2_value FROM Workshop_body_press WHERE id = 1");
+    setStored("UPDATE buildings SET produced = " + std::to_string(durability) +
+              " WHERE workshop_dict_id = 1");
+    const long long beforeThird = money();
+    // A station looks at its count a second after the start and then calls the technician: the
+    // player taps the press and repairs it before that, with the founding popup still to come. A
+    // sedan's body takes several bricks: the first leaves the press about half a minute later.
+    write("third.txt", "wait 0.2\n" + press.substr(0, press.find('\n') + 1) + "wait 0.3\n" +
+                           dump("worn.json") + tapUi(center + "WorkshopDamaged/RepairButton", 0.5) +
+                           closeNewCompany + "wait 40\n");
+    r = runProgram(headless("--script " + path("third.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto worn = windowsOf("worn.json");
+    ASSERT_EQ(worn.count(center + "WorkshopDamaged"), 1u) << state("worn.json")["ui"].dump();
+    EXPECT_TRUE(has(worn.at(center + "WorkshopDamaged")["texts"], "100")) << "one press: 100";
+    const auto events = questEvents(r.output);
+    const auto repair =
+        std::find_if(events.begin(), events.end(), [&](const QuestEvent& e) { return e.type == kRepair; });
+    ASSERT_NE(repair, events.end());
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [&](const QuestEvent& e) { return e.type == kRepair; }),
+        1);
+    EXPECT_GT(std::count_if(repair, events.end(),
+                            [&](const QuestEvent& e) { return e.type == kStageReached && e.stage == 1; }),
+              0)
+        << "the press works again";
+    EXPECT_LT(stored("SELECT produced FROM buildings WHERE workshop_dict_id = 1"), durability);
+    const Flow third = flowOf(r.output);
+    const long long unexplainedThird = beforeThird - 100 + third.income - third.steel - money();
+    EXPECT_GE(unexplainedThird, 0);
+    EXPECT_LE(unexplainedThird, 2);
+}
+
 TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
     // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,
     // on the offscreen 540 x 960 screen.

@@ -91,10 +91,10 @@ TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
     dict().AddRowData(won);
     startUi();
     EXPECT_TRUE(GameEvents::popupManagerRuns());
-    GameEvents::popupRequested.invoke(popup_request::ZoneUnlock{4});
-    auto* zone = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
-    ASSERT_NE(zone, nullptr);
-    EXPECT_EQ(zone->windowName, "ZoneExpand");
+    GameEvents::popupRequested.invoke(popup_request::NoMoney{});
+    auto* noMoney = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    ASSERT_NE(noMoney, nullptr);
+    EXPECT_EQ(noMoney->windowName, "NoMoney");
     GameEvents::newspaperRequested.invoke(NewspaperRequest{19, 0, "", "", 0});
     auto* paper = dynamic_cast<NewspaperController*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(paper, nullptr);

@@ -122,28 +122,20 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
         std::function<void()> open;
         const char* logLine; // empty: none required
         const char* windowName;
-        bool bottom;
     };
     PopupGUI* p = popups;
     const Case cases[] = {
-        {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager", false},
-        {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges", false},
-        {"zone", [p] { p->ShowZoneUnlock(4); }, "ShowZoneUnlock: 4", "ZoneExpand", false},
-        {"closed gate", [p] { p->ShowGateUpgrade(3, 1); }, "ShowGateUnlock: 3", "GatesOpen", false},
-        {"workshop", [p] { p->ShowWorkshopPopup(12); }, "ShowWorkshopPopup12", "Workshop", true},
-        {"repair", [p] { p->ShowWorkshopRepair(12); }, "ShowWorkshopRepair: 12", "WorkshopDamaged", false},
-        {"overloaded", [p] { p->ShowWorkshopOverloaded(5); }, "ShowWorkshopOverloaded: 5",
-         "WorkshopOverloaded", false},
-        {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial", false},
-        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests", false},
-        {"store", [p] { p->ShowStoreWindow(); }, "", "Store", false},
+        {"manager", [p] { p->ShowManager(); }, "ShowManager", "Manager"},
+        {"challenges", [p] { p->ShowChallenges(); }, "ShowChallenges", "Challenges"},
+        {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial"},
+        {"new quests", [p] { p->ShowNewQuestsWindow(); }, "", "NewQuests"},
+        {"store", [p] { p->ShowStoreWindow(); }, "", "Store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
         c.open();
-        auto& container = c.bottom ? popups->layoutBottom : popups->layoutCenter;
-        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(container));
+        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowName, c.windowName);
         EXPECT_EQ(w->popupGUI.get(), popups);
@@ -167,9 +159,12 @@ TEST_F(PopupTest, OpenersThatOpenNothing) {
     EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
     EXPECT_FALSE(FactoryManager::areClicksLocked);
 
+    // The part is there but the station has no buildings row: the popup closes unseen.
     world->createObject("Body_x1");
     popups->ShowWorkshopWrongPart(9, "Body_x1");
-    EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
+    world->tick();
+    EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
+    EXPECT_FALSE(FactoryManager::areClicksLocked);
 }
 
 TEST_F(PopupTest, WindowRectangleRules) {

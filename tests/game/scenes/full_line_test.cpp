@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/factory/belt_item.hpp"
+#include "game/gui/popup_controller.hpp"
 
 #include <algorithm>
 #include <string>
@@ -188,8 +189,8 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     // where its engine side stood, until more wait on the floor than the motor press's overload
     // limit: the press shows it. The chassis belt below the new belt goes, so that it stays a dead
     // end, and so does the metal belt to the idle chassis line, whose full belt would otherwise
-    // hold the metal splitter above the press. The player's fix (the overload popup's button) takes
-    // the waiting engines away, and once the line is bought back it sells again.
+    // hold the metal splitter above the press. The player taps the press and its overload popup's
+    // button takes the waiting engines away, and once the line is bought back it sells again.
     demolish(6, 6);
     demolish(5, 5);
     demolish(6, 12);
@@ -198,7 +199,12 @@ TEST_F(FullLineTest, ALineBuiltThroughTheBuildMenuMakesCarsThatAreSoldAtTheExit)
     for (int i = 0; i < 40 && !motorPress->isOverloaded; ++i)
         cars.run(5.0);
     ASSERT_TRUE(motorPress->isOverloaded);
-    FactoryManager::FixOverloadedWorkshops(5);
+    engine::GameObject* centre = world->find("FactoryUI")->findChild("Popups/LayoutCenter");
+    for (engine::GameObject* w : centre->children()) // the founding and tutorial popups of the start
+        if (auto* p = w->getComponent<PopupController>()) p->Hide();
+    run(1.2);
+    tapBuilding(*motorPress);
+    ASSERT_NO_FATAL_FAILURE(tapUi("FactoryUI/Popups/LayoutCenter/WorkshopOverloaded/RemovePartsButton"));
     EXPECT_FALSE(motorPress->isOverloaded);
     const auto enginesOnBelts =
         std::count_if(FactoryManager::beltItems.begin(), FactoryManager::beltItems.end(), [](const auto& r) {

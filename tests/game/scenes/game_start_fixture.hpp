@@ -163,6 +163,23 @@ protected:
         }
     }
 
+    // A tap on a placed building, as the floor takes it, and the opening of what it opens.
+    void tapBuilding(BeltHandler& b) {
+        floor().HandleTap(b.gameObject());
+        run(1.0);
+    }
+    // A tap on a button of the interface by its path from the canvas, and its action 0.2 s later.
+    void tapUi(const std::string& path) {
+        engine::GameObject* b = world->find("FactoryUI")->findChild(path.substr(path.find('/') + 1));
+        ASSERT_NE(b, nullptr) << path;
+        engine::PointerEventData e;
+        engine::uiExecute<engine::IPointerDownHandler>(
+            b, [&](engine::IPointerDownHandler& h) { h.onPointerDown(e); });
+        engine::uiExecute<engine::IPointerUpHandler>(b,
+                                                     [&](engine::IPointerUpHandler& h) { h.onPointerUp(e); });
+        run(0.3);
+    }
+
     FactoryManager& floor() { return *FactoryManager::Find(*world); }
     PlayerData& player() { return *G::O->PlayerData; }
     std::int64_t money() { return static_cast<std::int64_t>(player().money); }

@@ -1,0 +1,90 @@
+#include "game/gui/window_style.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphics.hpp"
+#include "engine/ui/window_animator.hpp"
+#include "game/core/global.hpp"
+#include "game/core/localization_manager.hpp"
+#include "game/core/simple_localization.hpp"
+#include "game/gui/button_advanced.hpp"
+
+#include <stdexcept>
+
+namespace ui = engine::ui;
+using engine::GameObject;
+using engine::TextAnchor;
+
+namespace window_style {
+
+void LabelText::setText(std::string value) {
+    if (auto* t = gameObject().getComponent<engine::Text>()) t->setText(std::move(value));
+}
+
+std::string localized(const std::string& key) {
+    LocalizationManager* l10n = G::O ? G::O->L10n.get() : nullptr;
+    if (!l10n) throw LocalizationManagerException("No localization for the text '" + key + "'");
+    return l10n->GetText(key);
+}
+
+void playState(GameObject& window, std::string_view state) {
+    auto* anim = window.getComponent<engine::WindowAnimator>();
+    if (!anim) anim = &window.addComponent<engine::WindowAnimator>();
+    anim->play(state);
+    engine::logInfo("PLAY: {}", state);
+}
+
+ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
+             TextAnchor align) {
+    ui::El t = ui::text(parent, name, value, size);
+    t.align(align).wrap(false).raycast(false);
+    t.object().addComponent<LabelText>();
+    return t;
+}
+
+ui::El localizedLabel(GameObject& parent, const std::string& name, const std::string& key, float size,
+                      TextAnchor align) {
+    ui::El t = label(parent, name, "", size, align);
+    t.object().addComponent<SimpleLocalization>().GenericKey = key;
+    return t;
+}
+
+ui::El picture(GameObject& parent, const std::string& name, const std::string& sprite, float size) {
+    ui::El i = ui::image(parent, name, sprite);
+    i.size(size, size).preserveAspect().raycast(false);
+    return i;
+}
+
+ui::El actionButton(GameObject& parent, const std::string& name, engine::Rgba colour,
+                    std::function<void()> fn) {
+    ui::El b = ::actionButton(parent, name, "", std::move(fn));
+    b.color(colour);
+    return b;
+}
+
+ui::El closeButton(GameObject& parent, std::function<void()> fn) {
+    ui::El b = ::actionButton(parent, "CloseButton", "Ui/Icons/Close", std::move(fn));
+    b.size(120, 120).preserveAspect();
+    return b;
+}
+
+ui::El header(GameObject& parent, std::function<void()> close) {
+    ui::El row = ui::panel(parent, "Header");
+    row.preferred(-1, 140);
+    ui::El t = label(row, "Title", "", 62, TextAnchor::MiddleLeft);
+    t.bold().stretch(16, 0, 160, 0).autoSize(34, 62);
+    closeButton(row, std::move(close)).anchor({1, 0.5f}).pivot({1, 0.5f}).pos(-4, 0);
+    return t;
+}
+
+ui::El progressBar(GameObject& parent, const std::string& name) {
+    ui::El back = ui::image(parent, name, "", kBarBack);
+    back.raycast(false);
+    ui::El fill = ui::image(back, "Fill", "", kBarFill);
+    fill.stretch(6, 6, 6, 6)
+        .filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft)
+        .raycast(false);
+    return fill;
+}
+
+} // namespace window_style

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/render/types.hpp"
+#include "engine/ui/builder.hpp"
+#include "game/core/ui_text_target.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The look shared by the station windows (workshop, gate and zone popups, breakdown popups): dark
+// opaque panels, lighter rows, coloured action buttons with an icon and a caption.
+namespace window_style {
+
+// The UI text target of a label, so that the localization components can write it.
+class LabelText : public UITextTarget {
+public:
+    void setText(std::string value) override;
+};
+
+inline constexpr engine::Rgba kPanel{24, 30, 44, 255};
+inline constexpr engine::Rgba kRow{44, 54, 76, 255};
+inline constexpr engine::Rgba kButton{52, 110, 190, 255};
+inline constexpr engine::Rgba kBuy{46, 157, 90, 255};
+inline constexpr engine::Rgba kVideo{138, 79, 176, 255};
+inline constexpr engine::Rgba kLocked{70, 78, 92, 255};
+inline constexpr engine::Rgba kBarBack{16, 20, 30, 255};
+inline constexpr engine::Rgba kBarFill{70, 190, 90, 255};
+inline constexpr engine::Rgba kDim{151, 166, 179, 255};
+
+// The Generic text of key in the game's language (throws when it is missing, as every lookup does).
+std::string localized(const std::string& key);
+// Plays a window state ("WorkshopShow", "WindowSmallHide", ...) on the window's animator.
+void playState(engine::GameObject& window, std::string_view state);
+
+// A one-line label that lets taps through.
+engine::ui::El label(engine::GameObject& parent, const std::string& name, const std::string& value,
+                     float size, engine::TextAnchor align = engine::TextAnchor::MiddleCenter);
+// A label whose text is the Generic text of key, written when the window starts.
+engine::ui::El localizedLabel(engine::GameObject& parent, const std::string& name, const std::string& key,
+                              float size, engine::TextAnchor align = engine::TextAnchor::MiddleCenter);
+// A picture that lets taps through, kept at its own proportions.
+engine::ui::El picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
+                       float size);
+
+// A window's action button: a coloured face whose ButtonAdvanced runs fn (0.2 s after the tap).
+engine::ui::El actionButton(engine::GameObject& parent, const std::string& name, engine::Rgba colour,
+                            std::function<void()> fn);
+// A window's close button ("CloseButton"), 120 units square; the caller places it.
+engine::ui::El closeButton(engine::GameObject& parent, std::function<void()> fn);
+// A window's header row: the title (its label returned) and the close button at the right.
+engine::ui::El header(engine::GameObject& parent, std::function<void()> close);
+// A horizontal progress bar: the returned element is the fill, an image filled from the left.
+engine::ui::El progressBar(engine::GameObject& parent, const std::string& name);
+
+} // namespace window_style
