@@ -14,16 +14,16 @@
 #include "game/factory/belt_handler.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/gui_templates.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/player_data.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-using namespace gui_look;
+using namespace window_style;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Rgba;
@@ -99,8 +99,8 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
     item.workshopImage = img.object().getComponent<engine::UiImage>();
 
     const Piece* piece = pieceOf(id);
-    ui::El name =
-        label(entry, "Name", piece ? textOr(piece->key, piece->fallback) : "", 54, TextAnchor::MiddleLeft);
+    ui::El name = label(entry, "Name", piece ? localizedOr(piece->key, piece->fallback) : "", 54,
+                        TextAnchor::MiddleLeft);
     name.anchors({0, 0.5f}, {1, 1}).insets(260, 20, 300, 0);
     item.nameText = &name.object();
     ui::El quantity = label(entry, "Quantity", "", 44, TextAnchor::MiddleLeft);
@@ -194,7 +194,7 @@ void ConstructionItem::start() {
             if (auto q = G::O->Dictionary->GetRowData<DictTypes::Quest_New>(row->new_quest_id, questExists);
                 questExists && q)
                 sortId = q->sort_id;
-            setLabel(lockText.get(), textOr("quest", "Quest") + " " + std::to_string(sortId));
+            setLabel(lockText.get(), localizedOr("quest", "Quest") + " " + std::to_string(sortId));
             if (GameObject* n2 = nameText.get())
                 if (auto* t = n2->getComponent<engine::Text>()) t->color = lockTextColor;
         }
@@ -243,20 +243,19 @@ void ConstructionWindow::start() {
 void ConstructionWindow::Show() {
     PopupGUI* popup = popupGUI.get();
     if (popup) popup->SetClickLock(true);
-    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr) {
+    if (engine::TouchCameraController* cam = touchCamera(popup)) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
-    playWindowState("WindowFullscreenShow");
+    playState(gameObject(), "WindowFullscreenShow");
 }
 
 void ConstructionWindow::Hide() {
     if (!beginClosing()) return;
     PopupGUI* popup = popupGUI.get();
     if (popup) popup->SetClickLock(false);
-    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr)
-        cam->followFactor = cameraCurrentSetting;
-    playWindowState("WindowFullscreenHide");
+    if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = cameraCurrentSetting;
+    playState(gameObject(), "WindowFullscreenHide");
     PopupGUI::CloseWindow(gameObject(), true, 1.0f);
 }
 
@@ -271,7 +270,7 @@ void buildConstructionWindow(GameObject& root) {
     engine::Ref<ConstructionWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    label(win, "Title", textOr("construction", "Build"), 72, TextAnchor::MiddleCenter)
+    label(win, "Title", localizedOr("construction", "Build"), 72, TextAnchor::MiddleCenter)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-300, 160)

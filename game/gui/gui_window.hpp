@@ -2,8 +2,6 @@
 
 #include "game/core/vorn_behavior.hpp"
 
-#include <string_view>
-
 // Base of every window of the popup layer: the popups, the build menu, the workshop and gate
 // windows. A window's Hide calls beginClosing() first; from then on the window keeps its place on
 // screen for its closing second, but its canvas group takes no taps, and its ButtonAdvanced
@@ -14,8 +12,6 @@ public:
     bool isClosing() const { return closing_; }
     // A stand-in for a window that is not built yet.
     virtual bool isPlaceholder() const { return false; }
-    // Plays an animator state of the window (adding its animator when missing) and logs it.
-    void playWindowState(std::string_view state);
 
 protected:
     // False when the window was closing already: a second Hide does nothing.

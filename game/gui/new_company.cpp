@@ -9,15 +9,15 @@
 #include "game/core/global.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/gui_templates.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-using namespace gui_look;
+using namespace window_style;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
@@ -198,14 +198,14 @@ void buildNewCompany(GameObject& root) {
     ui::El win(root);
     win.image("", kPanel).anchor({0.5f, 0.5f}).size(1340, 1200);
 
-    label(win, "Title", textOr("new_company_title", "Found your company"), 76)
+    label(win, "Title", localizedOr("new_company_title", "Found your company"), 76)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-80, 140)
         .pos(0, -40)
         .autoSize(40, 76)
         .bold();
-    label(win, "LogoHint", textOr("new_company_logo", "Choose a logo"), 48, TextAnchor::MiddleLeft, kMuted)
+    label(win, "LogoHint", localizedOr("new_company_logo", "Choose a logo"), 48, TextAnchor::MiddleLeft, kDim)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-120, 80)
@@ -225,7 +225,8 @@ void buildNewCompany(GameObject& root) {
     scroll.horizontal = true;
     window.sliderContent = &content.object();
 
-    label(win, "NameHint", textOr("new_company_name", "Director's name"), 48, TextAnchor::MiddleLeft, kMuted)
+    label(win, "NameHint", localizedOr("new_company_name", "Director's name"), 48, TextAnchor::MiddleLeft,
+          kDim)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-120, 80)
@@ -240,16 +241,17 @@ void buildNewCompany(GameObject& root) {
     // What the player types shows as typed: no markup.
     typed.get<engine::Text>().richText = false;
     input.textComponent = &typed.get<engine::Text>();
-    ui::El placeholder = label(field, "Placeholder", textOr("new_company_name_placeholder", "Type your name"),
-                               60, TextAnchor::MiddleLeft, {140, 146, 160, 255});
+    ui::El placeholder =
+        label(field, "Placeholder", localizedOr("new_company_name_placeholder", "Type your name"), 60,
+              TextAnchor::MiddleLeft, {140, 146, 160, 255});
     placeholder.stretch(30, 0, 30, 0);
     input.placeholder = &placeholder.get<engine::Text>();
     window.NameInputField = &input;
 
-    ui::El choose =
-        captionButton(win, "ChooseButton", textOr("new_company_choose", "Found the company"), kGreen, [self] {
-            if (NewCompany* w = self.get()) w->onChooseCompany();
-        });
+    ui::El choose = captionButton(win, "ChooseButton", localizedOr("new_company_choose", "Found the company"),
+                                  kBuy, [self] {
+                                      if (NewCompany* w = self.get()) w->onChooseCompany();
+                                  });
     choose.anchor({0.5f, 0}).pivot({0.5f, 0}).size(760, 170).pos(0, 80);
     window.ChooseButton = &choose.object();
 }

@@ -13,8 +13,8 @@
 #include "game/core/scene_loader.hpp"
 #include "game/core/simple_audio_manager.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/gui_templates.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
@@ -23,7 +23,7 @@
 #include <array>
 #include <string_view>
 
-using namespace gui_look;
+using namespace window_style;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
@@ -184,7 +184,7 @@ void NewspaperController::applyRow(const DictTypes::Newspaper& row) {
     const std::string brand = brandName(companyDictID);
     // The name the player typed is shown as typed: it never becomes markup.
     const std::string director = engine::escapeRichText(player ? player->username : std::string());
-    const std::string playerName = textOr("player_name", "Player");
+    const std::string playerName = localizedOr("player_name", "Player");
     const std::string& first = directorIsFirstPlaceholder(row.id) ? director : brand;
     if (auto headline = rowText<L10nTypes::Newspaper_header>(row.id))
         setText(newspaperTitle, FormatText(headline, brand, director, first, playerName));
@@ -217,7 +217,7 @@ void NewspaperController::applyRow(const DictTypes::Newspaper& row) {
 void NewspaperController::start() {
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(true);
-    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr) {
+    if (engine::TouchCameraController* cam = touchCamera(popup)) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
@@ -230,12 +230,11 @@ void NewspaperController::playSound() {
 
 void NewspaperController::HideAnimation() {
     if (!beginClosing()) return;
-    playWindowState("NewspaperAniReversed");
+    playState(gameObject(), "NewspaperAniReversed");
     invoke("unlockBack", kUnlockDelay, [this] { unlockBack(); });
     PopupGUI* popup = popupGUI.get();
     if (cameraCurrentSetting != 0.0f)
-        if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr)
-            cam->followFactor = cameraCurrentSetting;
+        if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = cameraCurrentSetting;
     // A result page closed without leaving the map lets the calendar run again.
     if (isChallengeResult(npType))
         if (Kronos* k = kronos()) k->stopGame = false;
@@ -309,7 +308,7 @@ void buildNewspaper(GameObject& root, Edition edition) {
     ui::El page = ui::image(root, "Page", "", kPaper);
     page.stretch(50, 120, 50, 120);
 
-    const std::string masthead = textOr("newspaper_name", "The Factory Herald");
+    const std::string masthead = localizedOr("newspaper_name", "The Factory Herald");
     // A result page keeps the corner of its close button clear.
     const float mastheadSide = edition == Edition::Normal ? 60.0f : 150.0f;
     band(printed(page, "Masthead", masthead, 120, TextAnchor::MiddleCenter, true), 0.015f, 0.085f,
@@ -317,8 +316,8 @@ void buildNewspaper(GameObject& root, Edition edition) {
         .autoSize(60, 120);
     band(ui::image(page, "RuleTop", "", kInk), 0.09f, 0.094f).raycast(false);
     const std::string category = edition == Edition::Normal
-                                     ? textOr("newspaper_category", "Business")
-                                     : textOr("newspaper_category_challenge", "Challenges");
+                                     ? localizedOr("newspaper_category", "Business")
+                                     : localizedOr("newspaper_category_challenge", "Challenges");
     paper.newspaperCategory =
         &band(printed(page, "Category", category, 44, TextAnchor::MiddleLeft, false), 0.097f, 0.125f)
              .get<engine::Text>();
@@ -344,7 +343,7 @@ void buildNewspaper(GameObject& root, Edition edition) {
     paper.newspaperText = &body.get<engine::Text>();
 
     if (edition == Edition::Normal) {
-        ui::El close = captionButton(page, "CloseButton", textOr("close", "Close"), kButton, [self] {
+        ui::El close = captionButton(page, "CloseButton", localizedOr("close", "Close"), kButton, [self] {
             if (NewspaperController* n = self.get()) n->HideAnimation();
         });
         close.anchor({0.5f, 0}).pivot({0.5f, 0}).size(600, 150).pos(0, 50);
@@ -353,14 +352,17 @@ void buildNewspaper(GameObject& root, Edition edition) {
         band(buttons, 0.89f, 0.97f, 40.0f);
         buttons.childAlign(TextAnchor::MiddleCenter);
         ui::El next =
-            captionButton(buttons, "NextButton", textOr("newspaper_next_map", "Next map"), kGreen, [self] {
+            captionButton(buttons, "NextButton", localizedOr("newspaper_next_map", "Next map"), kBuy, [self] {
                 if (NewspaperController* n = self.get()) n->StartNextQuest();
             });
         next.preferred(400, -1);
-        captionButton(buttons, "RestartButton", textOr("newspaper_restart", "Try again"), kButton, [self] {
-            if (NewspaperController* n = self.get()) n->RestartQuest();
-        }).preferred(400, -1);
-        captionButton(buttons, "FactoryButton", textOr("newspaper_to_factory", "To the factory"), kButton,
+        captionButton(buttons, "RestartButton", localizedOr("newspaper_restart", "Try again"), kButton,
+                      [self] {
+                          if (NewspaperController* n = self.get()) n->RestartQuest();
+                      })
+            .preferred(400, -1);
+        captionButton(buttons, "FactoryButton", localizedOr("newspaper_to_factory", "To the factory"),
+                      kButton,
                       [self] {
                           if (NewspaperController* n = self.get()) n->ReturnToFactory();
                       })
@@ -373,7 +375,7 @@ void buildNewspaper(GameObject& root, Edition edition) {
     }
 
     // The page unfolds as it opens.
-    paper.playWindowState("NewspaperAni");
+    playState(root, "NewspaperAni");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/window_style.hpp"
 
 namespace {
 
@@ -47,11 +48,11 @@ std::string_view PopupController::hideStateName(PopupAnimationType type) {
 void PopupController::Show() {
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(true);
-    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr) {
+    if (engine::TouchCameraController* cam = window_style::touchCamera(popup)) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
-    playWindowState(showStateName(popupAnimationType));
+    window_style::playState(gameObject(), showStateName(popupAnimationType));
 }
 
 void PopupController::Hide() {
@@ -60,9 +61,9 @@ void PopupController::Hide() {
 
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(false);
-    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr)
+    if (engine::TouchCameraController* cam = window_style::touchCamera(popup))
         cam->followFactor = camFollowFactor();
-    playWindowState(hideStateName(popupAnimationType));
+    window_style::playState(window, hideStateName(popupAnimationType));
     if (dynamic_cast<NewQuestsWindow*>(this))
         if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateQuestStatus();
     PopupGUI::CloseWindow(window, ShowInterstitialOnClose(), 1.0f);

@@ -40,11 +40,6 @@ float rectHeight(const engine::GameObject& o) {
 
 } // namespace
 
-engine::TouchCameraController* PopupGUI::touchCamera() const {
-    engine::GameObject* cam = mainCamera.get();
-    return cam ? cam->getComponent<engine::TouchCameraController>() : nullptr;
-}
-
 std::vector<std::string> PopupGUI::templateNames() const {
     std::vector<std::string> out;
     for (const engine::TemplateRef* t : {&workshopPrefab,

@@ -11,9 +11,6 @@
 
 class PopupController;
 class WorkshopGUI;
-namespace engine {
-class TouchCameraController;
-}
 
 // The popup manager of a factory scene, published as G::O->popupGUI. Every opener instantiates its
 // window template under one of the three containers; while any popup is open the floor takes no tap.
@@ -52,8 +49,6 @@ public:
     engine::Ref<engine::GameObject> clickBlocker;
     // The scene camera's object (with the touch camera controller); found on the first frame.
     engine::Ref<engine::GameObject> mainCamera;
-    // The touch camera controller on mainCamera, if any: windows stop its following while open.
-    engine::TouchCameraController* touchCamera() const;
 
     // Every template name above, for the registration of the windows.
     std::vector<std::string> templateNames() const;

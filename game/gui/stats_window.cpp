@@ -18,12 +18,13 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
 #include <cmath>
 
-using namespace gui_look;
+using namespace window_style;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
@@ -125,14 +126,14 @@ void StatsWindow::onCreated() {
 
 void StatsWindow::Show(PopupGUI& argPopupGUI) {
     setShown(leaderboardButton, engine::platformKind() == "ios");
-    setText(encyclopediaButtonLabel, textOr("encyclopedia_title", "Encyclopedia"));
+    setText(encyclopediaButtonLabel, localizedOr("encyclopedia_title", "Encyclopedia"));
     popupGUI = &argPopupGUI;
     argPopupGUI.SetClickLock(true);
-    if (engine::TouchCameraController* cam = argPopupGUI.touchCamera()) {
+    if (engine::TouchCameraController* cam = touchCamera(&argPopupGUI)) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
-    playWindowState("WindowFullscreenShow");
+    playState(gameObject(), "WindowFullscreenShow");
     if (engine::GridLayoutGroup* grid = scrollContainer.get()) {
         grid->cellSize = {kPageWidth, windowHeight()};
         engine::markLayoutDirty(grid->gameObject());
@@ -217,7 +218,7 @@ void StatsWindow::showPrizes(const std::vector<MarketRow>& prizeYearRows) {
     for (std::size_t k = 0; k < 4; ++k)
         led += places[k] == 1 ? 1 : 0;
     setText(prizeButtonAmount, std::to_string(prizeTotalAmount));
-    std::string title = textOr("bonuses_title", "Bonuses for @@1");
+    std::string title = localizedOr("bonuses_title", "Bonuses for @@1");
     if (const auto at = title.find("@@1"); at != std::string::npos)
         title.replace(at, 3, std::to_string(prizeYear));
     setText(prizeBlockTitle, title);
@@ -270,9 +271,8 @@ void StatsWindow::Hide() {
     if (!beginClosing()) return;
     PopupGUI* popup = popupGUI.get();
     if (popup) popup->SetClickLock(false);
-    if (engine::TouchCameraController* cam = popup ? popup->touchCamera() : nullptr)
-        cam->followFactor = cameraCurrentSetting;
-    playWindowState("WindowFullscreenHide");
+    if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = cameraCurrentSetting;
+    playState(gameObject(), "WindowFullscreenHide");
     PopupGUI::CloseWindow(gameObject(), true, 1.0f);
 }
 
@@ -315,9 +315,9 @@ void buildRow(GameObject& page, StatsWindow& window, int index) {
     ui::El logo = ui::image(logoBack, "Logo", "");
     logo.stretch(10, 10, 10, 10).preserveAspect().raycast(false);
     item.logoImage = &logo.get<engine::UiImage>();
-    ui::El you = ui::image(logoBack, "You", "", kGreen);
+    ui::El you = ui::image(logoBack, "You", "", kBuy);
     you.anchors({0, 0}, {1, 0}).pivot({0.5f, 0.5f}).size(20, 50).pos(0, 0).raycast(false).active(false);
-    label(you, "Label", textOr("stats_you", "You"), 36).stretch(4, 0, 4, 0).autoSize(20, 36).bold();
+    label(you, "Label", localizedOr("stats_you", "You"), 36).stretch(4, 0, 4, 0).autoSize(20, 36).bold();
     item.youLabel = &you.object();
 
     item.TextValues.emplace_back();
@@ -361,7 +361,7 @@ void buildPage(GameObject& page, StatsWindow& window, engine::Ref<StatsWindow> s
     // The headings: the body types and the total.
     for (int k = 0; k < 4; ++k) {
         ui::El heading =
-            label(page, "BodyType" + std::to_string(k + 1), "", 40, TextAnchor::MiddleCenter, kMuted);
+            label(page, "BodyType" + std::to_string(k + 1), "", 40, TextAnchor::MiddleCenter, kDim);
         heading.anchors({0, 1}, {0, 1})
             .pivot({0, 1})
             .size(kValueW - 10, kHeaderH - 20)
@@ -369,9 +369,9 @@ void buildPage(GameObject& page, StatsWindow& window, engine::Ref<StatsWindow> s
         heading.autoSize(20, 40).bold();
         window.bodyTypes.emplace_back(&heading.get<engine::Text>());
     }
-    const std::string total =
-        engine::toUpperForCulture(textOr("stats_total", "Total"), LocalizationManager::currentCultureName());
-    label(page, "TotalHeading", total, 40, TextAnchor::MiddleCenter, kMuted)
+    const std::string total = engine::toUpperForCulture(localizedOr("stats_total", "Total"),
+                                                        LocalizationManager::currentCultureName());
+    label(page, "TotalHeading", total, 40, TextAnchor::MiddleCenter, kDim)
         .anchors({0, 1}, {0, 1})
         .pivot({0, 1})
         .size(kTotalW, kHeaderH - 20)
@@ -393,15 +393,16 @@ void buildPage(GameObject& page, StatsWindow& window, engine::Ref<StatsWindow> s
                                   .autoSize(30, 60)
                                   .bold()
                                   .get<engine::Text>();
-    window.prizeItem1 = &prizeLine(block, "PrizeItem1", textOr("stats_categories_led", "Body types led"), 150,
-                                   window.prizeItem1Value, window.prizeItem1Amount);
-    window.prizeItem2 = &prizeLine(block, "PrizeItem2", textOr("stats_market_place", "Place in the market"),
-                                   300, window.prizeItem2Value, window.prizeItem2Amount);
+    window.prizeItem1 = &prizeLine(block, "PrizeItem1", localizedOr("stats_categories_led", "Body types led"),
+                                   150, window.prizeItem1Value, window.prizeItem1Amount);
+    window.prizeItem2 =
+        &prizeLine(block, "PrizeItem2", localizedOr("stats_market_place", "Place in the market"), 300,
+                   window.prizeItem2Value, window.prizeItem2Amount);
     ui::El pay = actionButton(block, "PrizeButton", "", [self] {
         if (StatsWindow* w = self.get()) w->onGetPrizesButtonClick();
     });
-    pay.color(kGreen).anchor({0.5f, 0}).pivot({0.5f, 0}).size(820, 150).pos(0, 40);
-    label(pay, "Label", textOr("stats_collect", "Collect"), 56, TextAnchor::MiddleRight)
+    pay.color(kBuy).anchor({0.5f, 0}).pivot({0.5f, 0}).size(820, 150).pos(0, 40);
+    label(pay, "Label", localizedOr("stats_collect", "Collect"), 56, TextAnchor::MiddleRight)
         .anchors({0, 0}, {0.5f, 1})
         .insets(20, 0, 10, 0)
         .autoSize(28, 56)
@@ -433,7 +434,7 @@ void buildPage(GameObject& page, StatsWindow& window, engine::Ref<StatsWindow> s
     window.encyclopediaButtonLabel =
         &label(encyclopedia, "Label", "", 52).stretch(140, 8, 20, 8).autoSize(28, 52).get<engine::Text>();
     ui::El leaderboard = captionButton(page, "LeaderboardButton",
-                                       textOr("stats_leaderboards", "Leaderboards"), kButton, [self] {
+                                       localizedOr("stats_leaderboards", "Leaderboards"), kButton, [self] {
                                            if (StatsWindow* w = self.get()) w->ShowLeaderboards();
                                        });
     leaderboard.anchor({1, 1}).pivot({1, 1}).size(330, 160).pos(-20, -buttonsTop).active(false);
@@ -445,7 +446,7 @@ void buildStatsWindow(GameObject& root) {
     engine::Ref<StatsWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    label(win, "Title", textOr("statistics", "Statistics"), 72)
+    label(win, "Title", localizedOr("statistics", "Statistics"), 72)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-340, 150)

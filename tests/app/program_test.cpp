@@ -410,7 +410,6 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     const std::string bottom = "FactoryUI/Popups/LayoutBottom/";
     const std::string center = "FactoryUI/Popups/LayoutCenter/";
     const std::string press = "tap 90 682\nwait 1.2\n"; // the marked tile, at the start's zoom
-    const std::string closeNewCompany = "wait 3\ntap-ui " + center + "NewCompany/CloseButton\nwait 1.5\n";
     auto dump = [&](const std::string& name) { return "dump " + path(name) + "\n"; };
     auto tapUi = [](const std::string& at, double wait) {
         return "tap-ui " + at + "\nwait " + std::to_string(wait) + "\n";
@@ -470,8 +469,7 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
 
     // ---- first start: the press on the marked tile, its window, a speed level.
     const std::string workshop = bottom + "Workshop/";
-    write("first.txt", "wait 3\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\n" + closeNewCompany +
-                           "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n" +
+    write("first.txt", kFirstPopupsClosed + "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n" +
                            tapUi(center + "Construction/Scroll/Content/Item1", 1.5) +
                            "tap 90 682\nwait 0.5\n" + tapUi("FactoryUI/HUD/ConstructionBar/Confirm", 1) +
                            press + dump("window.json") +
@@ -516,7 +514,8 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     const std::string zoom = "wheel 270 600 -20\nwait 1\n";
     const std::string zone2 = "tap 390 527\nwait 1\n", gate3 = "tap 512 540\nwait 1\n",
                       inFront = "tap 485 540\nwait 1\n", zone1 = "tap 390 648\nwait 1\n";
-    write("second.txt", closeNewCompany + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
+    // The company stands: no popup opens at this start.
+    write("second.txt", "wait 4.5\n" + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
                             dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +
                             dump("zone.json") + tapUi(center + "ZoneExpand/ButtonMoney", 1.5) + gate3 +
                             dump("gate.json") + tapUi(center + "GatesOpen/ButtonMoney", 1.5) +
@@ -524,7 +523,9 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
                             gate3 + inFront + "wait 10\n" + dump("fed.json") + gate3 +
                             dump("gatewindow.json") +
                             tapUi(bottom + "Gates/Slot/Buttons/UpgradeButton", 0.5) + dump("upgraded.json") +
-                            tapUi(bottom + "Gates/Header/CloseButton", 1.5) + zone1 +
+                            tapUi(bottom + "Gates/Header/CloseButton", 1.5) +
+                            // The sedan's first body panels make the news; the player closes the page.
+                            "wait 2\n" + tapUi(center + "Newspaper/Page/CloseButton", 3.5) + zone1 +
                             tapUi(center + "ZoneExpand/ButtonMoney", 1) + dump("short.json"));
     r = runProgram(headless("--script " + path("second.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
@@ -573,11 +574,11 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
               " WHERE workshop_dict_id = 1");
     const long long beforeThird = money();
     // A station looks at its count a second after the start and then calls the technician: the
-    // player taps the press and repairs it before that, with the founding popup still to come. A
-    // sedan's body takes several bricks: the first leaves the press about half a minute later.
+    // player taps the press and repairs it before that. A sedan's body takes several bricks: the first
+    // leaves the press about half a minute later.
     write("third.txt", "wait 0.2\n" + press.substr(0, press.find('\n') + 1) + "wait 0.3\n" +
                            dump("worn.json") + tapUi(center + "WorkshopDamaged/RepairButton", 0.5) +
-                           closeNewCompany + "wait 40\n");
+                           "wait 44.5\n");
     r = runProgram(headless("--script " + path("third.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     const auto worn = windowsOf("worn.json");
