@@ -154,41 +154,37 @@ INSERT INTO "Quest_New" ("id", "place", "type", "stage", "car", "motor", "suspen
     (144, 3, 13, 0, 0, 0, 0, 2, 1, 10000, 19, 0), -- win challenge 2
     (145, 3, 3, 15, 0, 0, 0, 5, 1, 15000, 20, 0); -- a dashboard installing at level 5
 
--- The legacy quest chain (kept for players of the old line; its rows lead the same way).
--- Place 1 runs 1..24, place 2 25..28, place 3 29..32; the last row of a place has no_next.
+-- The legacy quest chain (kept for players of the old line). It counts only income (type 1) and
+-- produced parts (type 2), so every row is one of the two. Its columns are the grid's: place 1 the
+-- body line 1..12, place 2 the chassis 13..19, place 3 the engines 20..26; the last row of a place
+-- has no_next. Rows 2 and 21 open tutorial pages when collected.
 INSERT INTO "Quest" ("id", "place", "type", "stage", "car", "motor", "suspention", "target_number", "prize_type", "prize_number", "sort_id", "no_next") VALUES
-    (1, 1, 4, 1, 0, 0, 0, 1, 1, 100, 1, 0), -- build a body press
-    (2, 1, 2, 1, 0, 0, 0, 10, 1, 150, 2, 0), -- 10 body panels
-    (3, 1, 4, 2, 0, 0, 0, 1, 1, 150, 3, 0), -- build a welding station
-    (4, 1, 2, 2, 0, 0, 0, 10, 1, 200, 4, 0), -- 10 welded bodies
-    (5, 1, 4, 3, 0, 0, 0, 1, 1, 200, 5, 0), -- build an assembly station
-    (6, 1, 2, 3, 0, 0, 0, 10, 1, 250, 6, 0), -- 10 assembled bodies
-    (7, 1, 4, 4, 0, 0, 0, 1, 1, 250, 7, 0), -- build a painting station
-    (8, 1, 2, 4, 0, 0, 0, 10, 1, 300, 8, 0), -- 10 painted bodies
-    (9, 1, 4, 6, 0, 0, 0, 1, 1, 200, 9, 0), -- build a suspension press
-    (10, 1, 2, 5, 0, 0, 0, 10, 1, 250, 10, 0), -- 10 chassis frames
-    (11, 1, 4, 8, 0, 0, 0, 1, 1, 250, 11, 0), -- build a wheels station
-    (12, 1, 2, 6, 0, 0, 0, 10, 1, 300, 12, 0), -- 10 chassis on wheels
-    (13, 1, 4, 5, 0, 0, 0, 1, 1, 250, 13, 0), -- build a motor press
-    (14, 1, 2, 7, 0, 0, 0, 10, 1, 300, 14, 0), -- 10 engines
-    (15, 1, 4, 7, 0, 0, 0, 1, 1, 300, 15, 0), -- build a motor-and-suspension station
-    (16, 1, 2, 8, 0, 0, 0, 5, 1, 400, 16, 0), -- 5 rolling chassis
-    (17, 1, 4, 9, 0, 0, 0, 1, 1, 400, 17, 0), -- build a body-and-motor station
-    (18, 1, 2, 9, 0, 0, 0, 5, 1, 500, 18, 0), -- 5 cars on chassis
-    (19, 1, 4, 10, 0, 0, 0, 1, 1, 500, 19, 0), -- build a final assembly
-    (20, 1, 2, 10, 0, 0, 0, 5, 1, 600, 20, 0), -- 5 cars
-    (21, 1, 4, 13, 0, 0, 0, 1, 1, 600, 21, 0), -- build a scanner
-    (22, 1, 2, 11, 0, 0, 0, 10, 1, 800, 22, 0), -- 10 tested cars
-    (23, 1, 2, 102, 0, 0, 0, 10, 1, 1000, 23, 0), -- 10 seats
-    (24, 1, 2, 10, 0, 0, 0, 50, 1, 2000, 24, 1), -- 50 cars
-    (25, 2, 1, 0, 0, 0, 0, 1000, 1, 150, 1, 0), -- earn 1000
-    (26, 2, 1, 0, 0, 0, 0, 5000, 1, 400, 2, 0), -- earn 5000
-    (27, 2, 1, 0, 0, 0, 0, 30000, 1, 1500, 3, 0), -- earn 30000
-    (28, 2, 1, 0, 0, 0, 0, 150000, 1, 5000, 4, 1), -- earn 150000
-    (29, 3, 8, 0, 0, 0, 0, 1, 1, 200, 1, 0), -- repair a station
-    (30, 3, 10, 0, 0, 0, 0, 5, 1, 250, 2, 0), -- collect 5 scrap piles
-    (31, 3, 6, 0, 0, 0, 0, 1500, 1, 1000, 3, 0), -- 1500 in one month
-    (32, 3, 5, 0, 0, 0, 0, 2, 1, 1500, 4, 1); -- a gate at level 2
+    (1, 1, 2, 1, 0, 0, 0, 10, 1, 100, 1, 0), -- 10 body panels
+    (2, 1, 2, 2, 0, 0, 0, 10, 1, 150, 2, 0), -- 10 welded bodies
+    (3, 1, 2, 3, 0, 0, 0, 10, 1, 200, 3, 0), -- 10 assembled bodies
+    (4, 1, 2, 4, 0, 0, 0, 10, 1, 250, 4, 0), -- 10 painted bodies
+    (5, 1, 1, 0, 0, 0, 0, 1000, 1, 300, 5, 0), -- earn 1000
+    (6, 1, 2, 9, 0, 0, 0, 5, 1, 400, 6, 0), -- 5 cars on chassis
+    (7, 1, 2, 10, 0, 0, 0, 5, 1, 600, 7, 0), -- 5 cars
+    (8, 1, 2, 11, 0, 0, 0, 10, 1, 800, 8, 0), -- 10 tested cars
+    (9, 1, 2, 102, 0, 0, 0, 10, 1, 1000, 9, 0), -- 10 seats
+    (10, 1, 2, 90, 2, 0, 0, 5, 1, 1200, 10, 0), -- 5 sedans with seats
+    (11, 1, 2, 10, 3, 0, 0, 10, 1, 1500, 11, 0), -- 10 SUVs
+    (12, 1, 2, 11, 4, 0, 0, 10, 1, 2500, 12, 1), -- 10 tested coupes
+    (13, 2, 2, 5, 0, 0, 0, 10, 1, 150, 1, 0), -- 10 chassis frames
+    (14, 2, 2, 6, 0, 0, 0, 10, 1, 200, 2, 0), -- 10 chassis on wheels
+    (15, 2, 2, 8, 0, 0, 0, 5, 1, 300, 3, 0), -- 5 rolling chassis
+    (16, 2, 1, 0, 0, 0, 0, 5000, 1, 500, 4, 0), -- earn 5000
+    (17, 2, 2, 5, 0, 0, 2, 10, 1, 600, 5, 0), -- 10 coil-spring chassis frames
+    (18, 2, 2, 8, 0, 0, 2, 10, 1, 1000, 6, 0), -- 10 rolling chassis on coil springs
+    (19, 2, 2, 10, 0, 0, 3, 10, 1, 2000, 7, 1), -- 10 cars on air suspension
+    (20, 3, 2, 7, 0, 0, 0, 10, 1, 250, 1, 0), -- 10 engines
+    (21, 3, 1, 0, 0, 0, 0, 3000, 1, 400, 2, 0), -- earn 3000
+    (22, 3, 2, 7, 0, 2, 0, 10, 1, 800, 3, 0), -- 10 turbo engines
+    (23, 3, 2, 8, 0, 2, 0, 5, 1, 1000, 4, 0), -- 5 rolling chassis with a turbo engine
+    (24, 3, 2, 10, 0, 2, 0, 10, 1, 1500, 5, 0), -- 10 cars with a turbo engine
+    (25, 3, 2, 7, 0, 3, 0, 10, 1, 2000, 6, 0), -- 10 V6 engines
+    (26, 3, 2, 10, 0, 3, 0, 10, 1, 3000, 7, 1); -- 10 cars with a V6
 
 -- Challenge maps. A map's factory number is its id + 2 and the per-factory variables have copies up
 -- to factory 10, so there are at most 8 maps. Types: 1 earn target_money, 2 and 4 make

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kVariables = "Variables";
 constexpr int kFirstFactoryCopy = 2;
-constexpr int kLastFactoryCopy = 10;
+constexpr int kLastFactoryCopy = kLastFactoryNumber;
 
 // Undoes a savepoint after a failure without hiding that failure.
 void rollbackTo(SQLite::Database& database, const char* savepoint) {

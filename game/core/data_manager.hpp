@@ -269,6 +269,9 @@ private:
 // Parses a variable's text as JSON; none for absent or malformed text. Never throws.
 std::optional<nlohmann::json> parseVariableNode(const db::Text& text);
 
+// The highest factory number with its own copies of the per-factory variables.
+inline constexpr int kLastFactoryNumber = 10;
+
 // Logs an error for each Quest_Maps row whose factory number (id + 2) has no per-factory copy
 // of the variables (above 10). Returns the number of such rows.
 int checkQuestMapsFactoryRange(DataManager& dictionary);

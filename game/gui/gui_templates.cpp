@@ -9,15 +9,17 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/ui_text_target.hpp"
 #include "game/factory/factory_manager.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/challenge_windows.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/gui/gate_popup.hpp"
-#include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/new_company.hpp"
 #include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/quests_window.hpp"
 #include "game/gui/stats_window.hpp"
 #include "game/gui/window_style.hpp"
 #include "game/gui/workshop_damaged.hpp"
@@ -156,13 +158,17 @@ void buildHud(GameObject& hudObject) {
 
     // The running challenge's block, one per challenge type (element 0 unused).
     hud.challengeInfoBlocks.emplace_back();
-    for (int type = 1; type <= 3; ++type) {
+    for (int type = 1; type <= 5; ++type) {
         ui::El block = actionButton(hudObject, "ChallengeInfo" + std::to_string(type), "", [h] {
             if (MainGUI* m = h.get()) m->ShowCurrentChallegeInfo();
         });
         block.color(kPanel).anchor({0, 1}).pivot({0, 1}).size(560, 200).pos(20, -370).active(false);
         auto& info = block.object().addComponent<ChallengeInfoBlock>();
-        ui::El img = ui::image(block, "Image", "", engine::colors::kWhite);
+        // Money goals show a coin and the hold-out goal a timer; part goals show their part (Init).
+        const char* picture = type == 1 || type == 3 ? "Ui/Icons/Coin"
+                              : type == 5            ? "Ui/Challenges/Timer1"
+                                                     : "";
+        ui::El img = ui::image(block, "Image", picture, engine::colors::kWhite);
         img.anchor({0, 0.5f}).pivot({0, 0.5f}).size(160, 160).pos(20, 0).preserveAspect().raycast(false);
         info.challengeImage = img.object().getComponent<engine::UiImage>();
         info.currentNumber = &label(block, "Current", "0", 56, TextAnchor::MiddleRight)
@@ -339,15 +345,17 @@ void registerGuiTemplates(engine::World& world) {
     registerGatePopupTemplates(world, names.gatesOpenPrefab.name, names.zoneExpandPrefab.name);
     registerWorkshopDamagedTemplates(world, names.workshopDamagedPrefab.name,
                                      names.workshopOverloadedPrefab.name, names.workshopWrongPartPrefab.name);
+    registerBonusWindowTemplates(world, {names.storePrefab.name, names.storePrefabIpad.name,
+                                         names.noMoneyPrefab.name, names.noKeysPrefab.name,
+                                         kWelcomeBackTemplate, names.managerPrefab.name});
+    registerChallengeWindowTemplates(world, names.challengesPrefab.name,
+                                     names.showChallengeInfoPopupPrefab.name);
+    registerQuestWindowTemplates(world, names.questsPrefab.name, names.newQuestsPrefab.name);
     for (const std::string& n : names.templateNames())
         if (!world.hasTemplate(n)) {
             std::string shown = n.substr(n.find('/') + 1);
             world.registerTemplate(n, [shown](GameObject& root) { buildPlaceholderWindow(root, shown); });
         }
-    if (!world.hasTemplate(kWelcomeBackTemplate))
-        world.registerTemplate(kWelcomeBackTemplate, [](GameObject& root) {
-            placeholderLook(root, root.addComponent<IdleBonusController>(), "IdleBonus");
-        });
     if (!world.hasTemplate(kFactoryUiTemplate))
         world.registerTemplate(kFactoryUiTemplate, [](GameObject& root) {
             root.addComponent<engine::Canvas>();

@@ -1,4 +1,5 @@
 #include "game/gui/main_gui.hpp"
+#include "game/gui/challenge_windows.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/platform/clock.hpp"
@@ -100,14 +101,17 @@ std::string labelText(const engine::GameObject* label) {
 
 void ChallengeInfoBlock::Init(int challengeId) {
     auto m = dictionaryDb().GetRowData<DictTypes::Quest_Maps>(challengeId);
+    // A time map counts the months it has been played, out of all its years' months.
+    const bool months = challenge_rules::countsMonths(*m);
     std::int64_t v = 0;
     for (const auto& row : metricsDb().GetTableData<MetricsTypes::challenges>())
-        if (row->challenge_id == challengeId) v = row->current_value;
+        if (row->challenge_id == challengeId) v = months ? row->month : row->current_value;
     setLabel(yearNumber.get(), std::to_string(m->target_year + 2022));
     setLabel(currentNumber.get(), std::to_string(v));
-    setLabel(targetNumber.get(),
-             "/ " + std::to_string(m->stage_number > 0 ? static_cast<std::int64_t>(m->stage_number)
-                                                       : m->target_money));
+    const std::int64_t target = months                ? 12 * static_cast<std::int64_t>(m->target_year)
+                                : m->stage_number > 0 ? static_cast<std::int64_t>(m->stage_number)
+                                                      : m->target_money;
+    setLabel(targetNumber.get(), "/ " + std::to_string(target));
     if (m->target_stage > 0) {
         std::string pic;
         bool found = false;

@@ -34,7 +34,6 @@ constexpr float kSoundDelay = 1.5f;
 constexpr float kUnlockDelay = 2.0f;
 constexpr float kCloseDelay = 3.0f;
 constexpr const char* kWipeChallengeScene = "WipeChallenge";
-constexpr const char* kFirstFactoryScene = "Factory2";
 // The page and its print.
 constexpr engine::Rgba kPaper{244, 238, 222, 255};
 constexpr engine::Rgba kInk{32, 34, 40, 255};
@@ -60,21 +59,15 @@ int sharedInt(const char* name) {
     return variableInt(metricsDb().GetVariable(name, true).number);
 }
 
-// Leaves the map through the wipe scene; until the game has that scene, straight to the first
-// factory (the challenge left).
-void loadAfterChallenge(engine::World& world) {
+// Leaves the map through the wipe scene, which wipes it and enters the chosen map or the first
+// factory.
+void loadAfterChallenge() {
     SceneLoader* loader = G::O ? G::O->SceneLoader.get() : nullptr;
     if (!loader) {
         engine::logWarning("No scene loader: the challenge result cannot leave the map");
         return;
     }
-    if (world.scenes().hasScene(kWipeChallengeScene)) {
-        loader->Load(kWipeChallengeScene);
-        return;
-    }
-    metricsDb().SetVariable("current_challenge", 0, true);
-    G::O->SetFactoryNumber(0);
-    loader->Load(kFirstFactoryScene);
+    loader->Load(kWipeChallengeScene);
 }
 
 } // namespace
@@ -278,7 +271,7 @@ void NewspaperController::CloseChallengeResult() {
     if (!beginClosing()) return;
     if (Kronos* k = kronos()) k->stopGame = false;
     PopupGUI::CloseWindow(gameObject(), ShowInterstitialOnClose(), 0.0f);
-    loadAfterChallenge(world());
+    loadAfterChallenge();
 }
 
 // ---------------------------------------------------------------- templates

@@ -12,6 +12,7 @@
 #include "game/core/settings.hpp"
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/challenge_windows.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/gui/gate_popup.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
@@ -292,9 +293,7 @@ void PopupGUI::ShowQuestsWindow() {
     if (w) w->RenderQuestsBlock();
     const float height = rectHeight(p->gameObject());
     engine::logInfo("RECT HEIGHT: {}", height);
-    if (height > 4000.0f)
-        for (auto* s : p->gameObject().getComponentsInChildren<engine::ScrollRect>(true))
-            s->vertical = s->horizontal = false;
+    if (height > 4000.0f && w) w->LockScroll();
 }
 
 void PopupGUI::ShowSettings() {
@@ -339,8 +338,7 @@ void PopupGUI::ShowStatisticsWindow() {
 void PopupGUI::ShowChallengeInfoPopup(int challengeId) {
     PopupController* p = open(showChallengeInfoPopupPrefab, layoutCenter.get());
     if (!p) return;
-    // ChallengeInfoPopup::Init(challengeId) fills the window once it is built.
-    (void)challengeId;
+    if (auto* info = dynamic_cast<ChallengeInfoPopup*>(p)) info->Init(challengeId);
     p->Show();
 }
 

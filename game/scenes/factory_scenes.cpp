@@ -59,15 +59,6 @@ GameObject& place(engine::World& world, const std::string& templ, vec3 at, float
     return o;
 }
 
-// An entrance above the top row (feeding the top tile of its column) or beside the right edge
-// (feeding the last tile of its row).
-struct EntranceSpec {
-    int id;
-    Spawner::ItemType type;
-    bool onTop;
-    int index; // column when on top, row when on the right
-};
-
 } // namespace
 
 FactoryFloorPlan factoryPlan(const std::string& sceneName) {
@@ -85,18 +76,19 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     auto rowZ = [&](int r) { return plan.firstRowZ + kCell * static_cast<float>(r); };
     // Zones are laid out from the right edge, whatever the width.
     int shift = plan.columns - kZonedColumns;
+    auto zoneAt = [&](int c, int r) { return plan.lockedZones && c >= shift ? zoneOf(c - shift, r) : 0; };
 
     // Floor tiles on the 10-unit grid; locked-zone tiles carry their zone.
     for (int c = 0; c < plan.columns; ++c)
         for (int r = 0; r < plan.rows; ++r) {
-            int zone = zoneOf(c - shift, r);
-            if (c < shift) zone = 0;
+            const int zone = zoneAt(c, r);
             GameObject& tile = place(world, zone ? "Floor Tile Locked" : "Floor Tile", {colX(c), 0, rowZ(r)});
             tile.setName("Tile " + std::to_string(c) + "," + std::to_string(r));
             if (zone)
                 if (auto* f = tile.getComponent<ChangeFloor>()) f->zoneID = zone;
         }
     for (const Zone& z : kZones) {
+        if (!plan.lockedZones) break;
         float cx = (colX(z.col0 + shift) + colX(z.col1 + shift)) / 2.0f;
         float cz = (rowZ(z.row0) + rowZ(z.row1)) / 2.0f;
         GameObject& blocker =
@@ -107,17 +99,13 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
         }
     }
 
-    // Entrances: metal bricks above the first column, threads and plastic beside the right edge, in
-    // the zones where the seat and dashboard stations find room. Each tile has its spawner and a gate
-    // at its outer edge; the entrance building faces into the floor.
-    const EntranceSpec entrances[] = {{1, Spawner::ItemType::metalBrick, true, 0},
-                                      {2, Spawner::ItemType::threads, false, 9},
-                                      {3, Spawner::ItemType::plastic, false, 6}};
+    // Entrances: each tile has its spawner and a gate at its outer edge; the entrance building faces
+    // into the floor.
     constexpr float kDown = 180.0f;
     constexpr float kLeft = 270.0f;
     float entranceZ = rowZ(plan.rows - 1) + kCell;
     float entranceX = colX(plan.columns - 1) + kCell;
-    for (const EntranceSpec& e : entrances) {
+    for (const FloorEntrance& e : plan.entrances) {
         vec3 at = e.onTop ? vec3{colX(e.index), 0, entranceZ} : vec3{entranceX, 0, rowZ(e.index)};
         float flow = e.onTop ? kDown : kLeft;
         GameObject& tile = place(world, "Entrance Tile", at, 0, "EntranceTile " + std::to_string(e.id));
@@ -190,8 +178,9 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     float midZ = (rowZ(0) + entranceZ) / 2.0f;
     controller.setViewArea(areaMin, areaMax, 30.0f);
     // Start with the exit, the open floor and the nearer half of the zones in view on a portrait
-    // screen; the rest is a drag away.
-    float viewRight = colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1);
+    // screen; the rest is a drag away. A floor without zones is in view whole.
+    float viewRight =
+        plan.lockedZones ? colX(plan.columns - (kZones[0].col1 - kZones[0].col0 + 1) / 2 - 1) : entranceX;
     controller.setCentre({(left + viewRight) / 2.0f, midZ});
     controller.setViewHeight((viewRight - left + 2 * kCell) * 16.0f / 9.0f);
     if (G::O) G::O->camera = cam.ref();

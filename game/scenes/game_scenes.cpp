@@ -1,5 +1,7 @@
 #include "game/scenes/game_scenes.hpp"
+#include "game/scenes/challenge_scenes.hpp"
 #include "game/scenes/factory_scenes.hpp"
+#include "game/scenes/transition_scenes.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -16,6 +18,7 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/gui/gui_templates.hpp"
 #include "game/gui/main_gui.hpp"
+#include "game/gui/quests_window.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/services/ads_agent.hpp"
@@ -32,19 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr int kPlayerDatabaseVersion = 1;
 constexpr float kLoadingSceneHideDelay = 0.5f;
-
-// Until the factory-switch scene exists, "Main" goes straight to the current factory's floor.
-class FirstSceneChooser : public engine::Component {
-public:
-    engine::Ref<onGlobalsLoaded> loader;
-
-protected:
-    void onCreated() override {
-        if (loader)
-            loader->nextSceneIndex = G::O->getFactoryNumber() == 2 ? onGlobalsLoaded::SceneIndex::Scene2
-                                                                   : onGlobalsLoaded::SceneIndex::Scene1;
-    }
-};
 
 void addSounds(SimpleAudioManager& audio) {
     fs::path dir = fs::path(engine::Paths::applicationDataPath()) / "sounds";
@@ -145,6 +135,7 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     FactoryManager::showRewardedVideo = showRewardedVideoForTheFloor;
     auto& player = go.addComponent<PlayerData>();
     player.idlePopup = engine::TemplateRef{kWelcomeBackTemplate};
+    player.questPopup = engine::TemplateRef{kQuestDetailTemplate};
     auto& kronos = go.addComponent<Kronos>();
     auto& notifications = go.addComponent<GlobalNotifications>();
 
@@ -165,9 +156,9 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     global.globalNotifications = notifications;
 
     auto& next = world.createObject("onGlobalsLoaded").addComponent<onGlobalsLoaded>();
-    next.scenesIndexes[1] = "Factory2";
-    next.scenesIndexes[2] = "Factory3";
-    world.createObject("FirstSceneChooser").addComponent<FirstSceneChooser>().loader = next;
+    // The factory-switch scene picks the factory to enter: a running challenge, else the stored one.
+    next.scenesIndexes[1] = "Janus";
+    next.nextSceneIndex = onGlobalsLoaded::SceneIndex::Scene1;
     world.createObject("LockRemover").addComponent<LockRemover>();
 }
 
@@ -177,5 +168,7 @@ void registerGameScenes(engine::World& world, GameSetup setup) {
     world.scenes().registerScene(kLaunchScene, [&world](engine::Scene&) { buildLaunch(world); });
     world.scenes().registerScene("Main", [&world, setup](engine::Scene&) { buildMain(world, setup); });
     registerLoadingScene(world);
+    registerTransitionScenes(world);
     registerFactoryScenes(world);
+    registerChallengeScenes(world);
 }

@@ -34,7 +34,7 @@ const std::string kFoundingClosed =
     "tap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 1\n"
     "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 3\n";
 const std::string kFirstPopupsClosed =
-    "wait 3\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" + kFoundingClosed;
+    "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" + kFoundingClosed;
 
 struct Run {
     int code;
@@ -136,18 +136,18 @@ std::optional<nlohmann::json> buildingAt(const nlohmann::json& state, int kind, 
 } // namespace
 
 TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
-    auto r = runProgram(headless("--seconds 2 --time-scale 2 --dump-state " + path("state.json")));
+    auto r = runProgram(headless("--seconds 6 --time-scale 2 --dump-state " + path("state.json")));
     ASSERT_EQ(r.code, 0) << r.output;
     auto state = nlohmann::json::parse(std::ifstream(path("state.json")));
-    EXPECT_EQ(state["engine"]["frame"], 60);               // two game seconds at twice the speed
-    EXPECT_EQ(state["engine"]["activeScene"], "Factory2"); // through "Main" and the loading scene
+    EXPECT_EQ(state["engine"]["frame"], 180);              // six game seconds at twice the speed
+    EXPECT_EQ(state["engine"]["activeScene"], "Factory2"); // through "Main", "Janus" and the loading scene
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
 
 TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
     for (const auto& [size, w, h] : {std::tuple{"", 540, 960}, std::tuple{"--size 1080x1920 ", 1080, 1920}}) {
         SCOPED_TRACE(w);
-        auto r = runProgram(headless(std::string(size) + "--seconds 5 --screenshot " + path("shot.png")));
+        auto r = runProgram(headless(std::string(size) + "--seconds 9 --screenshot " + path("shot.png")));
         ASSERT_EQ(r.code, 0) << r.output;
         SDL_Surface* s = IMG_Load(path("shot.png").c_str());
         ASSERT_NE(s, nullptr) << IMG_GetError();
@@ -177,7 +177,7 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
     // The founding window and the tutorial's stand-in a new factory opens, the stand-in closing;
     // then the build menu.
-    write("ui.txt", "wait 3\ndump " + path("open.json") +
+    write("ui.txt", "wait 7\ndump " + path("open.json") +
                         "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
                         path("closing.json") + "\nwait 1\n" + kFoundingClosed +
                         "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1\n");
@@ -253,7 +253,7 @@ TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
     // The first entrance, on the offscreen 540 x 960 screen.
     const std::string gate = "tap 90 188\nwait 1\n";
-    write("lock.txt", "wait 2\n" + gate + kFirstPopupsClosed + gate);
+    write("lock.txt", "wait 6\n" + gate + kFirstPopupsClosed + gate);
     auto r = runProgram(headless("--script " + path("lock.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     // The gate popup opens only after both first popups have played their hide animation.
@@ -278,7 +278,7 @@ TEST_F(ProgramTest, ALineBuiltThroughTheMenuIsFoundAgainAfterARestart) {
     };
     write("build.txt", kFirstPopupsClosed + buy("Item-1", "180 637") + buy("Item1", "90 682") + "dump " +
                            path("first.json") + "\n");
-    write("again.txt", "wait 3\ndump " + path("second.json") + "\n");
+    write("again.txt", "wait 7\ndump " + path("second.json") + "\n");
     auto database = [&] {
         SQLite::Database db(path("data/metrics.bytes"));
         std::string text =
@@ -405,6 +405,121 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     EXPECT_GT(count(afterRepair, kIncome), 0);
 }
 
+TEST_F(ProgramTest, AFreshPlayerCompletesTheFirstMainQuestAndCollectsItsRewardInTheQuestsWindow) {
+    const std::string window = "FactoryUI/Popups/LayoutCenter/NewQuests";
+    const std::string collect = "Scroll/Content/MainQuest/Content/Actions/BlockGetRewardMoney/CollectButton";
+    const std::string collectWorkshop =
+        "Scroll/Content/MainQuest/Content/Actions/BlockGetReward/CollectButton";
+    const std::string quests = "tap-ui FactoryUI/HUD/RightButtons/QuestsButton\nwait 1\n";
+    // The player looks at the quests, builds the body press on the tile the tutorial marks, lets it
+    // run and comes back for the reward; then watches quest 2 fill up with the window open.
+    write("first.txt",
+          kFirstPopupsClosed + quests + "dump " + path("open.json") + "\ntap-ui " + window +
+              "/CloseButton\nwait 1.5\n"
+              "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+              "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
+              "tap 90 682\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 10\n" +
+              quests + "dump " + path("reward.json") + "\ntap-ui " + window + "/" + collect +
+              "\nwait 0.3\ndump " + path("collected.json") + "\nwait 40\ndump " + path("live.json") +
+              // The first body panels and the month's income record made the news over the window;
+              // the player closes both pages.
+              "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 1.2"
+              "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 3.5" +
+              "\ntap-ui " + window + "/" + collectWorkshop + "\nwait 0.3\ndump " + path("second.json") +
+              "\n");
+    // The company stands: no popup opens at this start.
+    write("again.txt", "wait 8.5\n" + quests + "dump " + path("again.json") + "\n");
+    auto windowIn = [&](const std::string& file) {
+        const auto dumped = state(file);
+        for (const auto& w : dumped["ui"]["windows"])
+            if (w["path"] == window) return w;
+        return nlohmann::json();
+    };
+    auto has = [](const nlohmann::json& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    auto count = [](const nlohmann::json& list, const std::string& item) {
+        return std::count(list.begin(), list.end(), item);
+    };
+
+    auto r = runProgram(headless("--script " + path("first.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+
+    // Three cards, each with its title, text and reward; nothing to collect yet.
+    const auto open = windowIn("open.json");
+    ASSERT_FALSE(open.is_null());
+    EXPECT_FALSE(open["placeholder"]);
+    for (const char* text : {"Quests", "Main quest", "Quest 1", "Build 1 × “Body press”", "100", "0 / 1",
+                             "Extra quest", "Collect scrap piles: 1", "Produce 20 × Welded hatchback body"})
+        EXPECT_TRUE(has(open["texts"], text)) << text << " in " << open["texts"].dump();
+    EXPECT_EQ(open["buttons"], nlohmann::json::array({"CloseButton"}));
+
+    // The press is built: the card shows its reward, to collect without a video on this build.
+    const auto reward = windowIn("reward.json");
+    ASSERT_FALSE(reward.is_null());
+    EXPECT_TRUE(has(reward["buttons"], collect)) << reward["buttons"].dump();
+    EXPECT_FALSE(
+        has(reward["buttons"], "Scroll/Content/MainQuest/Content/Actions/BlockGetRewardMoney/VideoButton"));
+    EXPECT_TRUE(has(reward["texts"], "Collect"));
+    EXPECT_EQ(count(open["texts"], "0 / 1"), 2) << "the main quest and the scrap quest";
+    EXPECT_EQ(count(reward["texts"], "0 / 1"), 1) << "the main quest's bar gave way to its reward";
+
+    // Collected: the prize, outside the month's income, and the next quest on the same card. The
+    // quest was done while the window was closed, so its tutorial page was due then, not now.
+    const auto before = state("reward.json")["player"], after = state("collected.json")["player"];
+    const long long income = after["monthProfit"].get<long long>() - before["monthProfit"].get<long long>();
+    ASSERT_GE(income, 0) << "no month ended in between";
+    // A raw part that came in meanwhile cost its coin (one at most in that third of a second).
+    const long long charged =
+        before["money"].get<long long>() + 100 + income - after["money"].get<long long>();
+    EXPECT_GE(charged, 0);
+    EXPECT_LE(charged, 1);
+    EXPECT_EQ(before["quests"][0]["sort_id"], 1);
+    EXPECT_EQ(after["quests"][0]["sort_id"], 2);
+    EXPECT_EQ(after["quests"][0]["progress"], 0);
+    const auto collected = windowIn("collected.json");
+    ASSERT_FALSE(collected.is_null());
+    EXPECT_FALSE(collected["closing"]);
+    EXPECT_TRUE(has(collected["texts"], "Quest 2"));
+    EXPECT_TRUE(has(collected["texts"], "Produce 5 × Hatchback body panels"));
+    EXPECT_TRUE(has(collected["texts"], "0 / 5"));
+    EXPECT_EQ(r.output.find("ShowTutorial: 3"), std::string::npos);
+
+    // Quest 2 fills up on the open card; its workshop prize pays nothing, and tutorial page 4 takes
+    // the window's place.
+    const auto live = windowIn("live.json");
+    ASSERT_FALSE(live.is_null());
+    EXPECT_TRUE(has(live["buttons"], collectWorkshop)) << live["texts"].dump();
+    EXPECT_TRUE(has(live["texts"], "Welding"));
+    const auto second = windowIn("second.json");
+    ASSERT_FALSE(second.is_null());
+    EXPECT_TRUE(second["closing"]);
+    EXPECT_TRUE(has(second["texts"], "Quest 3")) << second["texts"].dump();
+    EXPECT_EQ(state("second.json")["player"]["quests"][0]["sort_id"], 3);
+    EXPECT_NE(r.output.find("ShowTutorial: 4"), std::string::npos);
+    {
+        SQLite::Database db(database());
+        auto variable = [&](const char* name) {
+            return db.execAndGet(std::string("SELECT number FROM Variables WHERE name = '") + name + "'")
+                .getInt();
+        };
+        EXPECT_EQ(variable("new_quests_completed1"), 2);
+        EXPECT_EQ(variable("active_main_quest_id"), 3);
+        EXPECT_EQ(variable("first_quest_reward"), 1);
+        EXPECT_EQ(variable("tutorial_step3"), 1);
+    }
+
+    // A second start on the same folder: the main card goes on with quest 3.
+    r = runProgram(headless("--script " + path("again.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto again = windowIn("again.json");
+    ASSERT_FALSE(again.is_null());
+    EXPECT_TRUE(has(again["texts"], "Quest 3")) << again["texts"].dump();
+    EXPECT_TRUE(has(again["texts"], "Build 1 × “Welding”"));
+    EXPECT_FALSE(has(again["texts"], "Produce 5 × Hatchback body panels"));
+}
+
 TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepairsTheWornPress) {
     constexpr int kIncome = 1, kStageReached = 2, kRepair = 8;
     const std::string bottom = "FactoryUI/Popups/LayoutBottom/";
@@ -515,7 +630,7 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     const std::string zone2 = "tap 390 527\nwait 1\n", gate3 = "tap 512 540\nwait 1\n",
                       inFront = "tap 485 540\nwait 1\n", zone1 = "tap 390 648\nwait 1\n";
     // The company stands: no popup opens at this start.
-    write("second.txt", "wait 4.5\n" + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
+    write("second.txt", "wait 8.5\n" + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
                             dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +
                             dump("zone.json") + tapUi(center + "ZoneExpand/ButtonMoney", 1.5) + gate3 +
                             dump("gate.json") + tapUi(center + "GatesOpen/ButtonMoney", 1.5) +
@@ -575,8 +690,9 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     const long long beforeThird = money();
     // A station looks at its count a second after the start and then calls the technician: the
     // player taps the press and repairs it before that. A sedan's body takes several bricks: the first
-    // leaves the press about half a minute later.
-    write("third.txt", "wait 0.2\n" + press.substr(0, press.find('\n') + 1) + "wait 0.3\n" +
+    // leaves the press about half a minute later. The floor comes up about 4.2 s after the launch,
+    // behind the factory-switch scene.
+    write("third.txt", "wait 4.4\n" + press.substr(0, press.find('\n') + 1) + "wait 0.3\n" +
                            dump("worn.json") + tapUi(center + "WorkshopDamaged/RepairButton", 0.5) +
                            "wait 44.5\n");
     r = runProgram(headless("--script " + path("third.txt")));
@@ -797,7 +913,8 @@ TEST_F(ProgramTest, APlayerDatabaseThatCannotBeOpenedStopsTheGameAndIsLeftAsItWa
 }
 
 TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
-    ASSERT_EQ(runProgram(headless("--seconds 0.5")).code, 0);
+    // Long enough for the first floor, which stores its default layout.
+    ASSERT_EQ(runProgram(headless("--seconds 5")).code, 0);
     {
         SQLite::Database db(database(), SQLite::OPEN_READWRITE);
         // The player's progress: money, a body press on the free tile of the default line, its row.
@@ -828,7 +945,7 @@ TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
     };
     for (const char* start : {"first", "next"}) {
         SCOPED_TRACE(start);
-        auto r = runProgram(headless("--seconds 3 --dump-state " + path("state.json")));
+        auto r = runProgram(headless("--seconds 7 --dump-state " + path("state.json")));
         ASSERT_EQ(r.code, 0) << r.output;
         EXPECT_EQ(r.output.find("were copied back") != std::string::npos, std::string(start) == "first");
         auto s = state("state.json");
@@ -845,7 +962,7 @@ TEST_F(ProgramTest, ATableLeftByAnInterruptedUpgradeGivesBackThePlayersRows) {
 }
 
 TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
-    auto r = runProgram(headless("--seconds 3 --dump-state " + path("fresh.json")));
+    auto r = runProgram(headless("--seconds 7 --dump-state " + path("fresh.json")));
     ASSERT_EQ(r.code, 0) << r.output;
     const std::size_t fresh = buildingsOf(state("fresh.json")).size();
     // The default layout with a NaN in the belt at z 55, cut off after its building arrays.
@@ -861,7 +978,7 @@ TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
         store.bind(1, damaged);
         ASSERT_EQ(store.exec(), 1);
     }
-    r = runProgram(headless("--seconds 3 --dump-state " + path("damaged.json")));
+    r = runProgram(headless("--seconds 7 --dump-state " + path("damaged.json")));
     ASSERT_EQ(r.code, 0) << r.output;
     const auto loaded = buildingsOf(state("damaged.json"));
     EXPECT_EQ(loaded.size(), fresh - 1);
@@ -874,7 +991,7 @@ TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
     EXPECT_EQ(fileText(kept), damaged);
 
     // The next start shows the floor as it was saved, and the kept text is still there.
-    r = runProgram(headless("--seconds 3 --dump-state " + path("next.json")));
+    r = runProgram(headless("--seconds 7 --dump-state " + path("next.json")));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(buildingsOf(state("next.json")), loaded);
     EXPECT_EQ(r.output.find(mark), std::string::npos);
@@ -907,7 +1024,9 @@ bool showsText(const nlohmann::json& window, const std::string& text) {
 TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial) {
     const std::string center = "tap-ui FactoryUI/Popups/LayoutCenter/";
     std::string script;
-    const int dumps = 15;
+    // The floor comes up about 4.2 s after the launch, behind the factory-switch scene.
+    const int dumps = 30;
+    script = "wait 3.5\n";
     for (int i = 0; i < dumps; ++i)
         script += "wait 0.1\ndump " + path("f" + std::to_string(i) + ".json") + "\n";
     script += "wait 1.5\n" + center + "Tutorial/CloseButton\nwait 1.5\n" + center +
@@ -965,7 +1084,7 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
     EXPECT_TRUE((*step)["placeholder"]) << "until the tutorial is built";
 
     // A second start on the same folder: the company stands, nothing asks for it again.
-    write("again.txt", "wait 3\ndump " + path("again.json") + "\n");
+    write("again.txt", "wait 7\ndump " + path("again.json") + "\n");
     const std::size_t firstRun = backend.requests().size();
     r = runProgram(headless("--script " + path("again.txt") + withBackend));
     ASSERT_EQ(r.code, 0) << r.output;
@@ -997,7 +1116,7 @@ TEST_F(ProgramTest, AYearLedBringsTheResultsNewspaperAndPrizesThatTheStatisticsW
                 "WHERE factory = 0 AND year = 2022 AND player_number = 1");
     }
     const std::string hud = "tap-ui FactoryUI/HUD/RightButtons/StatsButton\nwait 1.5\n";
-    write("year.txt", "wait 64\ndump " + path("results.json") +
+    write("year.txt", "wait 68\ndump " + path("results.json") +
                           "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 3.5\n" +
                           hud + "dump " + path("stats.json") +
                           "\ntap-ui FactoryUI/Popups/LayoutCenter/Stats/Scroll/Content/Grid/Page/PrizeBlock/"

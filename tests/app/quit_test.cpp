@@ -26,7 +26,7 @@ TEST(WindowQuit, TheQuitEventEndsTheGameWithItsProgressStored) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path running = dir / "running.json";
-    std::ofstream(dir / "script.txt") << "wait 2\ndump " << running.string() << "\n";
+    std::ofstream(dir / "script.txt") << "wait 6\ndump " << running.string() << "\n";
 
     app::Options options;
     options.seed = 7;

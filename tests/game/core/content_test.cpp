@@ -512,6 +512,8 @@ TEST_F(Content, LegacyQuestChainRunsWithoutGapsAndEnds) {
             EXPECT_EQ(list[i]->sort_id, static_cast<int>(i) + 1) << "place " << place;
             EXPECT_EQ(list[i]->no_next, i + 1 == list.size() ? 1 : 0) << "place " << place;
             EXPECT_GT(list[i]->target_number, 0);
+            EXPECT_TRUE(list[i]->type == 1 || list[i]->type == 2)
+                << "Quest " << list[i]->id << ": the legacy chain counts income and parts only";
         }
     EXPECT_NE(row<Quest>(2), nullptr);
     EXPECT_NE(row<Quest>(21), nullptr);

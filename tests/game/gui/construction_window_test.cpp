@@ -1,6 +1,7 @@
 #include "gui_fixture.hpp"
 
 #include "game/core/metrics_types.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/construction_window.hpp"
 #include "game/player/player_data.hpp"
 
@@ -197,9 +198,9 @@ TEST_F(ConstructionWindowTest, TheFortyThirdStationOfAKindCostsMoreThanAMillionA
     tapAndWait(press->gameObject());
     EXPECT_FALSE(FactoryManager::inConstructionMode) << "no ghost at a wrapped price";
     EXPECT_EQ(player->money, 1000000);
-    auto* noMoney = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    auto* noMoney = dynamic_cast<NoMoneyPopup*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(noMoney, nullptr);
-    EXPECT_EQ(noMoney->windowName, "NoMoney");
+    EXPECT_EQ(noMoney->gameObject().name(), "NoMoney");
 }
 
 TEST_F(ConstructionWindowTest, BuyingWithTooLittleMoneyClosesTheMenuAndOpensTheNoMoneyPopup) {
@@ -214,9 +215,9 @@ TEST_F(ConstructionWindowTest, BuyingWithTooLittleMoneyClosesTheMenuAndOpensTheN
     EXPECT_TRUE(w->isClosing());
     EXPECT_FALSE(FactoryManager::inConstructionMode);
     EXPECT_EQ(player->money, 14);
-    auto* noMoney = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    auto* noMoney = dynamic_cast<NoMoneyPopup*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(noMoney, nullptr);
-    EXPECT_EQ(noMoney->windowName, "NoMoney");
+    EXPECT_EQ(noMoney->gameObject().name(), "NoMoney");
     EXPECT_TRUE(FactoryManager::areClicksLocked) << "the no-money popup holds the lock";
 }
 

@@ -2,6 +2,7 @@
 #include "gui_fixture.hpp"
 
 #include "game/core/game_events.hpp"
+#include "game/gui/bonus_windows.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/newspaper_controller.hpp"
 #include "game/gui/quests_window.hpp"
@@ -29,6 +30,13 @@ class RenderCountingQuests : public NewQuestsWindow {
 public:
     int renders = 0;
     void RenderQuestsBlocks() override { ++renders; }
+};
+
+// The welcome-back offer that keeps the minutes it was opened with.
+class RecordingIdleBonus : public IdleBonusController {
+public:
+    int minutesAway = -1;
+    void Init(int minLeft) override { minutesAway = minLeft; }
 };
 
 class RecordingQuestPopup : public QuestsWindow {
@@ -92,9 +100,7 @@ TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
     startUi();
     EXPECT_TRUE(GameEvents::popupManagerRuns());
     GameEvents::popupRequested.invoke(popup_request::NoMoney{});
-    auto* noMoney = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
-    ASSERT_NE(noMoney, nullptr);
-    EXPECT_EQ(noMoney->windowName, "NoMoney");
+    EXPECT_NE(dynamic_cast<NoMoneyPopup*>(lastWindow(popups->layoutCenter)), nullptr);
     GameEvents::newspaperRequested.invoke(NewspaperRequest{19, 0, "", "", 0});
     auto* paper = dynamic_cast<NewspaperController*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(paper, nullptr);
@@ -104,7 +110,7 @@ TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
 
 TEST_F(GameEventsTest, TheWelcomeBackOfferAndACompletedOldQuestOpenFromThePlayersTemplates) {
     world->registerTemplate("IdlePopup",
-                            [](engine::GameObject& root) { root.addComponent<IdleBonusController>(); });
+                            [](engine::GameObject& root) { root.addComponent<RecordingIdleBonus>(); });
     world->registerTemplate("QuestPopup",
                             [](engine::GameObject& root) { root.addComponent<RecordingQuestPopup>(); });
     startUi();
@@ -112,7 +118,7 @@ TEST_F(GameEventsTest, TheWelcomeBackOfferAndACompletedOldQuestOpenFromThePlayer
     player->questPopup = engine::TemplateRef{"QuestPopup"};
 
     GameEvents::popupRequested.invoke(popup_request::IdleBonus{120});
-    auto offers = world->findObjectsOfType<IdleBonusController>();
+    auto offers = world->findObjectsOfType<RecordingIdleBonus>();
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0]->minutesAway, 120);
     EXPECT_EQ(offers[0]->gameObject().parent(), popups->layoutCenter.get());

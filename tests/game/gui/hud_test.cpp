@@ -151,7 +151,7 @@ TEST_F(HudTest, RunningChallengeShowsItsBlockAndMarksItStarted) {
     setVar("current_challenge", 5, true);
     gui->UpdateData();
     gui->UpdateButtons();
-    ASSERT_EQ(gui->challengeInfoBlocks.size(), 4u);
+    ASSERT_EQ(gui->challengeInfoBlocks.size(), 6u);
     EXPECT_FALSE(gui->challengeInfoBlocks[1]->gameObject().activeSelf());
     EXPECT_FALSE(gui->challengeInfoBlocks[3]->gameObject().activeSelf());
     ChallengeInfoBlock* b = gui->challengeInfoBlocks[2].get();

@@ -312,20 +312,22 @@ TEST_F(NewspaperTest, TheResultButtonsChooseTheNextMapAndLeaveThroughTheWipe) {
     }
 }
 
-TEST_F(NewspaperTest, WithoutTheWipeSceneTheResultButtonsReturnToTheFirstFactory) {
+TEST_F(NewspaperTest, OnlyTheFirstResultButtonCounts) {
     world->scenes().registerScene("FChallenge1", [](engine::Scene&) {});
+    world->scenes().registerScene("WipeChallenge", [](engine::Scene&) {});
     startCompany();
     freshUi("FChallenge1", 3);
     setVar("current_challenge", 1, true);
     setVar("last_unlocked_challenge", 2, true);
     NewspaperController* p = open(19, 0);
     ASSERT_NE(p, nullptr);
+    engine::LogCapture log;
     p->StartNextQuest();
-    p->RestartQuest(); // the page is closing: only the first button counts
+    p->RestartQuest(); // the page is closing
+    p->ReturnToFactory();
     EXPECT_EQ(player->wipeChallengeMap, 2);
     run(0.5);
-    EXPECT_EQ(world->scenes().activeScene()->name(), "Factory2");
-    EXPECT_EQ(global->getFactoryNumber(), 0);
-    EXPECT_EQ(var("current_challenge", true), 0);
+    EXPECT_EQ(world->scenes().activeScene()->name(), "WipeChallenge");
+    EXPECT_FALSE(log.contains(engine::LogLevel::Warning, "refused")) << "one scene load asked for";
     EXPECT_FALSE(kronos->stopGame);
 }

@@ -254,9 +254,10 @@ protected:
         tap(window, path);
     }
     // The placeholder window last opened in the centre ("NoMoney", "NoKeys", ...), else "".
-    std::string centrePlaceholder() const {
-        auto* p = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
-        return p ? p->windowName : "";
+    // The name of the window last opened in the centre ("" when none).
+    std::string centreWindow() const {
+        PopupController* p = lastWindow(popups->layoutCenter);
+        return p ? p->gameObject().name() : "";
     }
     std::shared_ptr<MetricsTypes::workshops> storedLevels(int kind) {
         for (const auto& w : metrics().GetTableData<MetricsTypes::workshops>())

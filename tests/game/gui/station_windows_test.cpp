@@ -154,7 +154,7 @@ TEST_F(StationWindows, TooLittleMoneyOpensTheNoMoneyPopupAndPaysNothing) {
     EXPECT_TRUE(shown(s->upgradeButton));
     EXPECT_FALSE(shown(s->adsUpgradeButton));
     tap(w->gameObject(), "Slots/Slot1/Buttons/UpgradeButton");
-    EXPECT_EQ(centrePlaceholder(), "NoMoney");
+    EXPECT_EQ(centreWindow(), "NoMoney");
     EXPECT_EQ(storedMoney(), 30);
     EXPECT_EQ(storedLevels(1)->slot1_level, 1);
 }
@@ -375,7 +375,7 @@ TEST_F(StationWindows, BuyingAGateStoresOneRowOrOpensTheNoMoneyPopup) {
     setMoney(1499);
     popups->ShowGateUpgrade(2, 1);
     tap(lastWindow(popups->layoutCenter)->gameObject(), "ButtonMoney");
-    EXPECT_EQ(centrePlaceholder(), "NoMoney");
+    EXPECT_EQ(centreWindow(), "NoMoney");
     EXPECT_FALSE(player->GetGateOpen(2));
     EXPECT_EQ(storedMoney(), 1499);
 
@@ -507,7 +507,7 @@ TEST_F(StationWindows, OpeningAZoneChecksItAndPaysOnce) {
     player->changeKeys(4 - player->keys);
     popups->ShowZoneUnlock(2);
     tap(lastWindow(popups->layoutCenter)->gameObject(), "ButtonKeys");
-    EXPECT_EQ(centrePlaceholder(), "NoKeys");
+    EXPECT_EQ(centreWindow(), "NoKeys");
     EXPECT_EQ(player->keys, 4);
     EXPECT_FALSE(player->GetZoneOpen(2));
     player->changeKeys(1);
@@ -522,7 +522,7 @@ TEST_F(StationWindows, TooLittleMoneyForAZoneOpensTheNoMoneyPopup) {
     setMoney(1499);
     popups->ShowZoneUnlock(1);
     tap(lastWindow(popups->layoutCenter)->gameObject(), "ButtonMoney");
-    EXPECT_EQ(centrePlaceholder(), "NoMoney");
+    EXPECT_EQ(centreWindow(), "NoMoney");
     EXPECT_EQ(storedMoney(), 1499);
     EXPECT_FALSE(player->GetZoneOpen(1));
 }
@@ -545,7 +545,7 @@ TEST_F(StationWindows, TheRepairCostsAHundredPerStationOfTheKindAndResetsTheRunC
     EXPECT_EQ(label(repair->GatePrice), "400");
     EXPECT_EQ(spriteOf(repair->workshopImage), "WorkShops/Damage/Workshop_body_press");
     tap(repair->gameObject(), "RepairButton");
-    EXPECT_EQ(centrePlaceholder(), "NoMoney");
+    EXPECT_EQ(centreWindow(), "NoMoney");
     EXPECT_EQ(storedMoney(), 399);
     EXPECT_EQ(player->GetBuilding(kPress)->produced, 40);
 

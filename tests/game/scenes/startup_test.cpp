@@ -114,8 +114,13 @@ TEST_F(StartupTest, StoredFactoryIdChoosesTheSecondFactory) {
     world.scenes().registerScene("Factory2", [&world](engine::Scene&) { world.createObject("Floor2"); });
     world.scenes().registerScene("Factory3", [&world](engine::Scene&) { world.createObject("Floor3"); });
     world.scenes().loadScene(kLaunchScene);
-    for (int i = 0; i < 120; ++i)
+    // Through the factory-switch scene, which waits 2 s to switch and 2 s more to load the floor.
+    bool switched = false;
+    for (int i = 0; i < 600 && !world.find("Floor3"); ++i) {
         world.tick();
+        switched = switched || world.find("Janus") != nullptr;
+    }
+    EXPECT_TRUE(switched);
     EXPECT_EQ(G::O->getGamePostfix(), "_2");
     EXPECT_NE(world.find("Floor3"), nullptr);
     EXPECT_EQ(world.find("Floor2"), nullptr);
