@@ -78,6 +78,19 @@ glm::quat rotateTowards(const glm::quat& from, const glm::quat& to, float maxDeg
     return glm::normalize(glm::slerp(from, to, t));
 }
 
+glm::vec3 rotateTowards(const glm::vec3& current, const glm::vec3& target, float maxRadians) {
+    const float length = glm::length(current);
+    const float targetLength = glm::length(target);
+    if (length < kEpsilon || targetLength < kEpsilon) return current;
+    const glm::vec3 from = current / length;
+    const glm::vec3 to = target / targetLength;
+    const float total = std::acos(glm::clamp(glm::dot(from, to), -1.0f, 1.0f));
+    if (total <= maxRadians) return to * length;
+    glm::vec3 axis = glm::cross(from, to);
+    if (glm::length(axis) < kEpsilon) axis = glm::abs(from.y) < 0.99f ? kUp : kRight;
+    return glm::angleAxis(maxRadians, glm::normalize(axis)) * from * length;
+}
+
 float angle(const glm::vec3& from, const glm::vec3& to) {
     float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
     if (denom < 1e-15f) return 0.0f;

@@ -21,6 +21,9 @@ float yawOf(const glm::quat& q);
 // The rotation whose forward is `forward` and whose up is as close to `up` as possible.
 glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up = kUp);
 glm::quat rotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
+// `current` turned toward `target` by at most maxRadians, keeping its own length; current itself when
+// either is a zero vector. Opposite vectors turn about the up axis (or +X when they lie along it).
+glm::vec3 rotateTowards(const glm::vec3& current, const glm::vec3& target, float maxRadians);
 // Angle between two rotations in degrees, 0..180.
 float angleBetween(const glm::quat& a, const glm::quat& b);
 

@@ -58,6 +58,8 @@ struct WorkshopWrongPart {
     std::string wrongPartName;
 };
 struct DefectiveNotification {};
+// The car park had no room for a finished car: the HUD's parking-full alert.
+struct ParkingFull {};
 // The welcome-back offer after that many minutes away.
 struct IdleBonus {
     int minutesAway = 0;
@@ -70,11 +72,12 @@ struct LegacyQuestCompleted {
 };
 } // namespace popup_request
 
-using PopupRequest = std::variant<popup_request::NoMoney, popup_request::NewCompany, popup_request::Tutorial,
-                                  popup_request::GateUpgrade, popup_request::ZoneUnlock,
-                                  popup_request::Workshop, popup_request::WorkshopOverloaded,
-                                  popup_request::WorkshopWrongPart, popup_request::DefectiveNotification,
-                                  popup_request::IdleBonus, popup_request::LegacyQuestCompleted>;
+using PopupRequest =
+    std::variant<popup_request::NoMoney, popup_request::NewCompany, popup_request::Tutorial,
+                 popup_request::GateUpgrade, popup_request::ZoneUnlock, popup_request::Workshop,
+                 popup_request::WorkshopOverloaded, popup_request::WorkshopWrongPart,
+                 popup_request::DefectiveNotification, popup_request::ParkingFull, popup_request::IdleBonus,
+                 popup_request::LegacyQuestCompleted>;
 
 // The kinds of window whose being open changes what a lower layer does.
 enum class WindowRole { NewQuests, QuestDetail };
@@ -134,6 +137,7 @@ struct GameEvents {
     static inline engine::Event<int> stationDamaged;
     static inline engine::Event<> stationRepaired;
 
+    // A finished car the exit does not sell at once: an active car park takes it.
     static inline engine::Event<CarHandover&> finishedCarAtExit;
 
     // Every window answers for itself from its creation to its destruction.

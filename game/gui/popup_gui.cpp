@@ -152,6 +152,7 @@ void PopupGUI::subscribe() {
                            ShowWorkshopWrongPart(r.buildingID, r.wrongPartName);
                        },
                        [this](const pr::DefectiveNotification&) { ShowDefectiveNotification(); },
+                       [this](const pr::ParkingFull&) { ShowParkingFull(); },
                        [this](const pr::IdleBonus& r) { ShowIdleBonus(r.minutesAway); },
                        [this](const pr::LegacyQuestCompleted& r) {
                            ShowLegacyQuestCompleted(r.questID, r.sortID, r.place);

@@ -14,6 +14,7 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/spawner.hpp"
 #include "game/player/player_data.hpp"
+#include "game/scenes/car_park.hpp"
 #include "game/services/install_referrer_tracker.hpp"
 #include "game/templates/game_templates.hpp"
 
@@ -27,6 +28,8 @@ using engine::GameObject;
 using glm::vec3;
 
 constexpr float kCell = CellSnapper::kCellSize;
+// Between the floor's edge and the car parks' road.
+constexpr float kCarParkGap = 3.0f;
 
 // A locked zone: a rectangle of tiles (inclusive tile indices) and its blocker.
 struct Zone {
@@ -127,10 +130,11 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     place(world, "Exit Tile", exitAt, 0, "ExitTile");
     place(world, "Gate", exitAt + vec3(-kCell / 2.0f, 0, 0), 90.0f, "Exit Gate");
     place(world, "Exit", exitAt, kLeft, "Exit");
-    GameObject* parks[3];
-    for (int i = 0; i < 3; ++i)
-        parks[i] = &place(world, "Parking", exitAt + vec3(-25.0f, 0, 20.0f * static_cast<float>(i - 1)), 0,
-                          "parking" + std::to_string(i + 1));
+    // The car parks left of the exit, a little apart from it, their road out ending level with the
+    // floor's lower edge: the floor's first view stays as it is, and a drag to the left shows them.
+    const FloorArea parksAtOrigin = carParksArea(vec3(0.0f));
+    const CarParks parks = buildCarParks(world, {exitAt.x - kCell / 2.0f - kCarParkGap - parksAtOrigin.max.x,
+                                                 0.0f, rowZ(0) - kCell / 2.0f - parksAtOrigin.min.y});
 
     // Tutorial markers and the pointer.
     auto& tutorialObj = world.createObject("TutorialGameplayController");
@@ -165,13 +169,8 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     // the exit and the car parks, with half a tile to spare, on a screen of any shape.
     glm::vec2 areaMin{exitAt.x - kCell, rowZ(0) - kCell};
     glm::vec2 areaMax{entranceX + kCell, entranceZ + kCell};
-    for (GameObject* park : parks) {
-        const vec3 at = park->transform().position();
-        const auto* picture = park->getComponent<engine::SpriteRenderer>();
-        const glm::vec2 half = (picture ? picture->size : glm::vec2(kCell)) * 0.5f + kCell / 2.0f;
-        areaMin = glm::min(areaMin, glm::vec2(at.x, at.z) - half);
-        areaMax = glm::max(areaMax, glm::vec2(at.x, at.z) + half);
-    }
+    areaMin = glm::min(areaMin, parks.area.min - kCell / 2.0f);
+    areaMax = glm::max(areaMax, parks.area.max + kCell / 2.0f);
     auto& cam = world.createObject("Main Camera");
     auto& controller = cam.addComponent<engine::TouchCameraController>();
     float left = exitAt.x;
@@ -191,9 +190,9 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     // The floor controller comes last: it collects the tiles and the camera when it is created.
     auto& fmObj = world.createObject("FactoryManager");
     auto& fm = fmObj.addComponent<FactoryManager>();
-    fm.parking1 = parks[0]->ref();
-    fm.parking2 = parks[1]->ref();
-    fm.parking3 = parks[2]->ref();
+    fm.parking1 = parks.level[0]->ref();
+    fm.parking2 = parks.level[1]->ref();
+    fm.parking3 = parks.level[2]->ref();
     // The HUD and the popup manager of this floor.
     addFactoryUi(world);
 }

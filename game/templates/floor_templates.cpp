@@ -36,15 +36,6 @@ void buildTile(GameObject& root, const std::string& ground) {
     part(root, "Ground", ground, {10.15f, 10.15f}, kOrderFloor, true);
 }
 
-// Removes its object after a while (effects).
-class SelfDestroy : public engine::Component {
-public:
-    float after = 1.0f;
-
-protected:
-    void start() override { world().destroy(gameObject(), after); }
-};
-
 } // namespace
 
 namespace tpl {
@@ -123,12 +114,6 @@ void registerFloorTemplates(engine::World& world, std::vector<std::string>& name
     });
     add("Flying Coin", [](GameObject& r) { FactoryManager::BuildFlyingCoin(r, false); });
     add("Flying Coin Red", [](GameObject& r) { FactoryManager::BuildFlyingCoin(r, true); });
-    add("Parking", [](GameObject& r) {
-        auto& s = r.addComponent<engine::SpriteRenderer>();
-        s.sprite = sprites::floor("Parking");
-        s.size = {20, 20};
-        s.sortingOrder = kOrderFloorMarker;
-    });
     add("Pointer", [](GameObject& r) {
         r.setTag("Pointer");
         auto& s = r.addComponent<engine::SpriteRenderer>();

@@ -26,9 +26,16 @@ std::string marker(const std::string& name) {
 std::string floor(const std::string& name) {
     return kRoot + "Floor/" + name;
 }
+std::string parking(const std::string& name) {
+    return kRoot + "Parking/" + name;
+}
 } // namespace sprites
 
 namespace tpl {
+
+void SelfDestroy::start() {
+    world().destroy(gameObject(), after);
+}
 
 engine::GameObject& child(engine::GameObject& parent, const std::string& name, glm::vec3 local) {
     auto& o = parent.world().createObject(name, &parent);
@@ -127,6 +134,7 @@ void registerGameTemplates(engine::World& world) {
     tpl::registerBuildingTemplates(world, names);
     tpl::registerItemTemplates(world, names);
     tpl::registerFloorTemplates(world, names);
+    tpl::registerParkingTemplates(world, names);
     registeredNames() = std::move(names);
 }
 

@@ -29,4 +29,5 @@ std::string station(const std::string& leaf);
 std::string item(const std::string& part);
 std::string marker(const std::string& name);
 std::string floor(const std::string& name);
+std::string parking(const std::string& name);
 } // namespace sprites

@@ -113,6 +113,7 @@ void carModel(GameObject& root, bool bodyVisible, glm::vec2 shellScale = {1.0f, 
     // The squeezed engine of the engine press.
     auto& pivot = part(root, "Pivoted", sprites::item("Engine1Solo"), {5, 5}, kOrderItem + 4, false);
     item.pivotedVersion = &pivot;
+    addParkingKit(root);
 }
 
 } // namespace

@@ -16,6 +16,15 @@ class World;
 // Small helpers shared by the template builders.
 namespace tpl {
 
+// Removes its object after a while (effects).
+class SelfDestroy : public engine::Component {
+public:
+    float after = 1.0f;
+
+protected:
+    void start() override;
+};
+
 // Drawing order: floor, buildings and their moving parts, items, markers, labels.
 inline constexpr int kOrderFloor = 0;
 inline constexpr int kOrderFloorMarker = 1;
@@ -42,6 +51,10 @@ template <class Mode> engine::Animator& animated(engine::GameObject& obj, Mode m
 void registerBuildingTemplates(engine::World& world, std::vector<std::string>& names);
 void registerItemTemplates(engine::World& world, std::vector<std::string>& names);
 void registerFloorTemplates(engine::World& world, std::vector<std::string>& names);
+void registerParkingTemplates(engine::World& world, std::vector<std::string>& names);
+// What a finished car needs in a car park: a disabled car controller, its box collider (off until the
+// controller's first frame) and its four particle effects.
+void addParkingKit(engine::GameObject& car);
 
 } // namespace tpl
 

@@ -1,10 +1,12 @@
 #include "game/templates/template_visuals.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/particle_system.hpp"
 #include "game/factory/highlight_effect.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 void AnimatorVisual::onCreated() {
     if (!sprite) sprite = gameObject().getComponent<engine::SpriteRenderer>();
@@ -57,5 +59,14 @@ void HighlightVisual::draw(engine::Renderer& renderer, const engine::TopDownCame
     HighlightEffect* e = effect.get();
     if (!e || !e->enabled()) return;
     tint = e->profile.valid ? e->profile.outline : engine::colors::kWhite;
+    engine::SpriteRenderer::draw(renderer, camera);
+}
+
+void EmitterVisual::draw(engine::Renderer& renderer, const engine::TopDownCamera& camera) {
+    engine::ParticleSystem* p = system.get();
+    if (!p || !p->isEmitting()) return;
+    const float left =
+        p->loop || !(p->duration > 0.0f) ? 1.0f : std::clamp(1.0f - p->time() / p->duration, 0.0f, 1.0f);
+    tint.a = static_cast<std::uint8_t>(255.0f * left);
     engine::SpriteRenderer::draw(renderer, camera);
 }

@@ -9,7 +9,8 @@
 
 namespace engine {
 class Animator;
-}
+class ParticleSystem;
+} // namespace engine
 class HighlightEffect;
 
 // Shows an animator's state on the object's sprite: a press head moves down and back, a lift platform
@@ -41,5 +42,12 @@ private:
 class HighlightVisual : public engine::SpriteRenderer {
 public:
     engine::Ref<HighlightEffect> effect;
+    void draw(engine::Renderer& renderer, const engine::TopDownCamera& camera) override;
+};
+
+// A particle effect drawn as one picture while it emits; a burst fades over its duration.
+class EmitterVisual : public engine::SpriteRenderer {
+public:
+    engine::Ref<engine::ParticleSystem> system;
     void draw(engine::Renderer& renderer, const engine::TopDownCamera& camera) override;
 };

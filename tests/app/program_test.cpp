@@ -144,6 +144,28 @@ TEST_F(ProgramTest, RunsGameSecondsAndDumpsTheState) {
     EXPECT_FALSE(state["engine"]["objects"].empty());
 }
 
+TEST_F(ProgramTest, TheDumpShowsTheShownCarParkWhichTheSameSeedLaysOutAgain) {
+    auto carPark = [&](int seed, const std::string& folder) {
+        auto r = runProgram("--headless --seed " + std::to_string(seed) + " --data-dir " + path(folder) +
+                            " --seconds 6 --dump-state " + path("park.json"));
+        EXPECT_EQ(r.code, 0) << r.output;
+        return state("park.json")["parking"];
+    };
+    const auto first = carPark(7, "first");
+    ASSERT_EQ(first.size(), 1u) << "only the largest car park is shown: " << first.dump();
+    const auto& shown = first["parking3"];
+    EXPECT_EQ(shown["dimension"], 10);
+    EXPECT_EQ(shown["cells"].size(), 100u);
+    EXPECT_GE(shown["obstacles"].size(), 1u);
+    EXPECT_LE(shown["obstacles"].size(), 10u);
+    EXPECT_GE(shown["roadblocks"].size(), 10u);
+    EXPECT_LE(shown["roadblocks"].size(), 14u);
+    EXPECT_TRUE(shown["cars"].empty()) << "a new car park starts empty";
+    EXPECT_EQ(carPark(7, "second"), first);
+    const auto other = carPark(8, "third")["parking3"];
+    EXPECT_TRUE(other["obstacles"] != shown["obstacles"] || other["roadblocks"] != shown["roadblocks"]);
+}
+
 TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
     for (const auto& [size, w, h] : {std::tuple{"", 540, 960}, std::tuple{"--size 1080x1920 ", 1080, 1920}}) {
         SCOPED_TRACE(w);
@@ -624,11 +646,11 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     // ---- second start: the sedan unlocked by the main quests; the player now has 6000 to spend.
     setStored("UPDATE Variables SET number = 100 WHERE name = 'new_quests_completed1'");
     setStored("UPDATE Variables SET number = 6000 WHERE name = 'money'");
-    // Zoomed out, the whole floor shows: the locker of zone 2 and the plastic gate beside it, the
-    // tile inside the zone in front of the gate, and the locker of zone 1.
+    // Zoomed out, the whole floor and its car parks show: the locker of zone 2 and the plastic gate beside
+    // it, the tile inside the zone in front of the gate, and the locker of zone 1.
     const std::string zoom = "wheel 270 600 -20\nwait 1\n";
-    const std::string zone2 = "tap 390 527\nwait 1\n", gate3 = "tap 512 540\nwait 1\n",
-                      inFront = "tap 485 540\nwait 1\n", zone1 = "tap 390 648\nwait 1\n";
+    const std::string zone2 = "tap 422 543\nwait 1\n", gate3 = "tap 518 553\nwait 1\n",
+                      inFront = "tap 497 553\nwait 1\n", zone1 = "tap 422 639\nwait 1\n";
     // The company stands: no popup opens at this start.
     write("second.txt", "wait 8.5\n" + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
                             dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +

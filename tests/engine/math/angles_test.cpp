@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -48,6 +50,22 @@ TEST(Angles, RotateTowardsStepsAndStops) {
     glm::quat from = yawRotation(0), to = yawRotation(90);
     EXPECT_NEAR(yawOf(rotateTowards(from, to, 30)), 30.0f, 1e-3f);
     EXPECT_NEAR(yawOf(rotateTowards(from, to, 200)), 90.0f, 1e-3f);
+}
+
+TEST(Angles, VectorRotateTowardsTurnsByTheStepAndKeepsItsLength) {
+    const float quarter = glm::radians(90.0f);
+    // A step short of the target turns by the step; a longer one lands on the target.
+    expectVec(rotateTowards(2.0f * kForward, kRight, quarter / 3.0f),
+              2.0f * glm::vec3(std::sin(quarter / 3.0f), 0.0f, std::cos(quarter / 3.0f)));
+    expectVec(rotateTowards(2.0f * kForward, 5.0f * kRight, 2.0f * quarter), 2.0f * kRight);
+    // Straight behind: it turns about the up axis, staying level.
+    const glm::vec3 half = rotateTowards(kForward, -kForward, quarter);
+    EXPECT_NEAR(half.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(half), 1.0f, 1e-5f);
+    EXPECT_NEAR(angle(half, kForward), 90.0f, 1e-3f);
+    // Nothing to turn toward, or nothing to turn.
+    expectVec(rotateTowards(kForward, glm::vec3(0.0f), quarter), kForward);
+    expectVec(rotateTowards(glm::vec3(0.0f), kRight, quarter), glm::vec3(0.0f));
 }
 
 TEST(Angles, SignedAndUnsigned) {

@@ -106,6 +106,11 @@ TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
     ASSERT_NE(paper, nullptr);
     EXPECT_EQ(paper->npType, 19);
     EXPECT_EQ(paper->gameObject().name(), "NewspaperChallengeWin");
+    // The full car park's notice reaches the HUD's alert through the popup manager.
+    engine::LogCapture log;
+    GameEvents::popupRequested.invoke(popup_request::ParkingFull{});
+    EXPECT_TRUE(shown(gui->parkingAlert));
+    EXPECT_TRUE(log.contains("ShowParkingFull"));
 }
 
 TEST_F(GameEventsTest, TheWelcomeBackOfferAndACompletedOldQuestOpenFromThePlayersTemplates) {

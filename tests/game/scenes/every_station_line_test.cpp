@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/settings.hpp"
 
 #include <map>
 #include <set>
@@ -44,6 +45,8 @@ TEST_F(EveryStationLineTest, CarsOfEveryBodyKindGetSeatsAndAConsoleAndAreSold) {
     // sold.
     constexpr int kBodyKinds = 4;
     engine::LogCapture log;
+    // Every finished car is sold at the exit, where its label shows: the car park has tests of its own.
+    G::O->Settings->salePercent = 100;
     CarWatch cars(*world);
     int body = 1;
     int pressedBefore = 0;

@@ -12,6 +12,8 @@
 
 #include <glm/common.hpp>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -36,19 +38,23 @@ protected:
 
     engine::TouchCameraController& camera() { return *floor().touchCamera.get(); }
 
-    // Every tile (floor, entrances, exit) and every car park, as world rectangles (x, z).
+    // Every tile (floor, entrances, exit) and every picture of the shown car park (its grid, roads,
+    // barrier and booth), as world rectangles (x, z).
     std::vector<Rect> floorPieces() {
         std::vector<Rect> out;
         for (CellSnapper* tile : world->findObjectsOfType<CellSnapper>(true)) {
             const glm::vec3 p = tile->transform().position();
             out.push_back({tile->gameObject().name(), {p.x - 5, p.z - 5}, {p.x + 5, p.z + 5}});
         }
-        for (const auto* park : {&floor().parking1, &floor().parking2, &floor().parking3}) {
-            const engine::GameObject* o = park->get();
-            if (!o) continue;
-            const glm::vec3 p = o->transform().position();
-            const glm::vec2 half = o->getComponent<engine::SpriteRenderer>()->size * 0.5f;
-            out.push_back({o->name(), glm::vec2(p.x, p.z) - half, glm::vec2(p.x, p.z) + half});
+        for (const engine::SpriteRenderer* s :
+             floor().parking3->getComponentsInChildren<engine::SpriteRenderer>()) {
+            const engine::Transform& t = s->transform();
+            const glm::vec3 p = t.transformPoint({s->offset.x, 0.0f, s->offset.y});
+            const glm::vec3 scale = glm::abs(t.lossyScale());
+            glm::vec2 half = glm::vec2(s->size.x * scale.x, s->size.y * scale.z) * 0.5f;
+            // Quarter turns swap the picture's sides.
+            if (std::abs(std::abs(t.forward().x) - 1.0f) < 1e-3f) half = {half.y, half.x};
+            out.push_back({s->gameObject().name(), glm::vec2(p.x, p.z) - half, glm::vec2(p.x, p.z) + half});
         }
         return out;
     }
@@ -68,7 +74,7 @@ protected:
 
 TEST_F(ViewTest, FullyZoomedOutTheWholeFloorAndItsCarParksFitAWindowOfAnyShape) {
     startAndClosePopups();
-    ASSERT_EQ(floorPieces().size(), 14u * 13u + 3 + 1 + 3) << "tiles, entrances, the exit, car parks";
+    ASSERT_GT(floorPieces().size(), 14u * 13u + 3 + 1 + 100) << "tiles, entrances, the exit, the car park";
     struct Case {
         const char* window;
         glm::vec2 screen;
