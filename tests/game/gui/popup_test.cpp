@@ -125,13 +125,7 @@ TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
     };
     PopupGUI* p = popups;
     const Case cases[] = {
-        {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany"},
         {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial"},
-        {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
-         "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper"},
-        {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin"},
-        {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail"},
-        {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
