@@ -90,6 +90,18 @@ bool writeDump(engine::World& world, glm::vec2 screen, const std::string& file) 
     }
     engineState["objects"] = objects;
     state["engine"] = engineState;
+    // Headless, the sounds started so far, by the recorder's clock (one tick of 1/60 s each).
+    if (auto* recorder = dynamic_cast<engine::RecordingAudio*>(&engine::audio())) {
+        const std::string prefix = "playOneShot ";
+        nlohmann::ordered_json shots = nlohmann::ordered_json::array();
+        for (const engine::AudioEvent& e : recorder->events())
+            if (e.text.rfind(prefix, 0) == 0) {
+                const std::string clip =
+                    e.text.substr(prefix.size(), e.text.find(' ', prefix.size()) - prefix.size());
+                shots.push_back({{"time", e.time}, {"clip", clip}});
+            }
+        state["audio"] = {{"oneShots", std::move(shots)}};
+    }
     std::error_code ec;
     auto parent = std::filesystem::path(file).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -209,6 +221,7 @@ private:
         h.pointerMove = [](glm::vec2 p) { engine::Input::instance().pointerMove(p.x, p.y); };
         h.pointerUp = [](glm::vec2 p) { engine::Input::instance().pointerUp(p.x, p.y); };
         h.wheel = [](float steps) { engine::Input::instance().wheel(steps); };
+        h.textInput = [](const std::string& text) { engine::UiEvents::textInput(text); };
         h.locateUi = [this](const std::string& path) { return locateObject(world_, path); };
         h.screenshot = [this](const std::string& file) { return screenshot(file); };
         h.dump = [this](const std::string& file) { return writeDump(world_, screenSize(), file); };

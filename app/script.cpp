@@ -83,6 +83,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
             c.kind = ScriptCommand::Kind::Wheel;
             c.from = {number(w[1], line, "X"), number(w[2], line, "Y")};
             c.wheelSteps = static_cast<float>(number(w[3], line, "STEPS"));
+        } else if (verb == "type") {
+            if (rest.empty()) throw ScriptError(line, "usage: type TEXT");
+            c.kind = ScriptCommand::Kind::Type;
+            c.text = std::string(rest);
         } else if (verb == "screenshot" || verb == "dump") {
             if (rest.empty()) throw ScriptError(line, std::string("usage: ") + std::string(verb) + " FILE");
             c.kind = verb == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
@@ -167,6 +171,9 @@ void ScriptRunner::beforeTick() {
             host_.pointerMove(c.from);
             host_.wheel(c.wheelSteps);
             return;
+        case ScriptCommand::Kind::Type:
+            if (host_.textInput) host_.textInput(c.text);
+            break;
         case ScriptCommand::Kind::Screenshot:
             if (!host_.screenshot(c.text)) return fail(c, "could not write the screenshot '" + c.text + "'");
             break;

@@ -19,7 +19,7 @@ namespace app {
 
 // One command of a test script: plain text, one command a line, '#' starts a comment.
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, TapUi, Drag, Wheel, Screenshot, Dump, ExpectLog };
+    enum class Kind { Wait, Tap, TapUi, Drag, Wheel, Type, Screenshot, Dump, ExpectLog };
     Kind kind;
     int line;
     double seconds = 0;
@@ -45,6 +45,8 @@ std::vector<ScriptCommand> parseScript(std::string_view text);
 struct ScriptHost {
     std::function<void(glm::vec2)> pointerDown, pointerMove, pointerUp;
     std::function<void(float)> wheel;
+    // Text typed on the keyboard, for the focused input field.
+    std::function<void(const std::string&)> textInput;
     // Screen point of a UI object by its path; none when there is no such object.
     std::function<std::optional<glm::vec2>(const std::string&)> locateUi;
     std::function<bool(const std::string&)> screenshot, dump;

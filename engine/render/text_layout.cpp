@@ -1162,6 +1162,16 @@ RichText parseRichText(std::string_view utf8, const TextStyle& style) {
     return out;
 }
 
+std::string escapeRichText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        out.push_back(c);
+        if (c == '<') out.append("\xE2\x81\xA0");
+    }
+    return out;
+}
+
 TextLayout layoutText(std::string_view utf8, const TextStyle& style, glm::vec2 boxSize) {
     FontLibrary& lib = library();
     std::lock_guard lock(lib.mutex);

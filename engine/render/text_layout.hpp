@@ -137,6 +137,9 @@ struct RichText {
     std::vector<RichSpan> spans; // cover text in order, adjacent spans differ
 };
 RichText parseRichText(std::string_view utf8, const TextStyle& style);
+// Text from outside (a name the player typed) made safe to put into rich text: a word joiner
+// (U+2060, invisible and no break) after every '<', so that no tag can form and it shows as typed.
+std::string escapeRichText(std::string_view utf8);
 
 struct TextLayoutCacheStats {
     std::size_t hits = 0;

@@ -22,6 +22,7 @@
 #include "game/factory/spacing.hpp"
 #include "game/factory/spawner.hpp"
 #include "game/factory/workshop_handler.hpp"
+#include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 #include "game/player/quest_events.hpp"
 
@@ -199,6 +200,11 @@ nlohmann::ordered_json FactoryManager::StateDump() const {
             items.push_back({{"stage", i->stage}, {"price", i->price}, {"position", {p.x, p.y, p.z}}});
         }
     if (PlayerData* p = player()) out["money"] = p->money;
+    // What the brand signs show.
+    auto& signs = out["signs"] = nlohmann::ordered_json::array();
+    for (engine::GameObject* holder : const_cast<engine::World&>(world()).findObjectsWithTag("Logo"))
+        if (engine::GameObject* logo = holder->findChild("Logo"))
+            if (auto* s = logo->getComponent<engine::SpriteRenderer>()) signs.push_back(s->sprite);
     return out;
 }
 
@@ -635,12 +641,9 @@ void FactoryManager::TestZoneRemover(int zoneID) {
 
 void FactoryManager::UpdateBrand() {
     PlayerData* p = player();
-    if (!p || p->player_brand == 0 || !G::O->Dictionary) return;
-    bool exists = false;
-    auto row = G::O->Dictionary->GetRowData<DictTypes::Trademarks>(p->player_brand, exists);
-    if (!exists || !row) return;
-    if (!row->pic) return;
-    std::string sprite = "Trademarks/" + *row->pic;
+    if (!p) return;
+    const std::string sprite = brandLogo(p->player_brand);
+    if (sprite.empty()) return;
     for (engine::GameObject* holder : world().findObjectsWithTag("Logo"))
         for (const char* child : {"Logo", "Logo Back"})
             if (engine::GameObject* c = holder->findChild(child))

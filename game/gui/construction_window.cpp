@@ -4,7 +4,6 @@
 #include "engine/core/world.hpp"
 #include "engine/input/touch_camera_controller.hpp"
 #include "engine/ui/builder.hpp"
-#include "engine/ui/window_animator.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/core/global.hpp"
@@ -17,22 +16,20 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/player_data.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+using namespace window_style;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Rgba;
 using engine::TextAnchor;
 
 namespace {
-
-constexpr Rgba kPanel{24, 30, 44, 255}; // opaque: nothing of the HUD shows through
-constexpr Rgba kEntry{44, 54, 76, 255};
-constexpr Rgba kButton{52, 110, 190, 255};
 
 // The conveyor pieces of the menu: id, kind, picture and name shown.
 struct Piece {
@@ -78,38 +75,6 @@ LocalizationManager* l10n() {
     return G::O ? G::O->L10n.get() : nullptr;
 }
 
-std::string textOr(const std::string& key, const std::string& fallback) {
-    if (LocalizationManager* l = l10n()) try {
-            std::string t = l->GetText(key);
-            if (!t.empty()) return t;
-        } catch (const std::exception&) {
-        }
-    return fallback;
-}
-
-void show(const engine::Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
-engine::TouchCameraController* touchCamera(PopupGUI* popup) {
-    GameObject* cam = popup ? popup->mainCamera.get() : nullptr;
-    return cam ? cam->getComponent<engine::TouchCameraController>() : nullptr;
-}
-
-void playState(GameObject& window, std::string_view state) {
-    engine::WindowAnimator* anim = window.getComponent<engine::WindowAnimator>();
-    if (!anim) anim = &window.addComponent<engine::WindowAnimator>();
-    anim->play(state);
-    engine::logInfo("PLAY: {}", state);
-}
-
-ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
-             TextAnchor align = TextAnchor::MiddleLeft) {
-    ui::El t = ui::text(parent, name, value, size);
-    t.align(align).wrap(false).raycast(false);
-    return t;
-}
-
 // The template leaf of a station's picture: the pic without its folder.
 std::string leafOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -121,7 +86,7 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
     ui::El entry = actionButton(content, "Item" + std::to_string(id), "", [holder] {
         if (ConstructionItem* i = holder->get()) i->StartBuilding();
     });
-    entry.color(kEntry).preferred(-1, 250);
+    entry.color(kRow).preferred(-1, 250);
     // A drag that scrolls the menu buys nothing.
     entry.get<ButtonAdvanced>().isScrollView = true;
     auto& item = entry.object().addComponent<ConstructionItem>();
@@ -134,10 +99,11 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
     item.workshopImage = img.object().getComponent<engine::UiImage>();
 
     const Piece* piece = pieceOf(id);
-    ui::El name = label(entry, "Name", piece ? textOr(piece->key, piece->fallback) : "", 54);
+    ui::El name = label(entry, "Name", piece ? localizedOr(piece->key, piece->fallback) : "", 54,
+                        TextAnchor::MiddleLeft);
     name.anchors({0, 0.5f}, {1, 1}).insets(260, 20, 300, 0);
     item.nameText = &name.object();
-    ui::El quantity = label(entry, "Quantity", "", 44);
+    ui::El quantity = label(entry, "Quantity", "", 44, TextAnchor::MiddleLeft);
     quantity.anchors({0, 0}, {1, 0.5f}).insets(260, 0, 300, 20);
     item.quantityText = &quantity.object();
 
@@ -214,21 +180,21 @@ void ConstructionItem::start() {
 
         if (row->new_quest_id > 0 && CompletedMainQuests() < row->new_quest_id) {
             locked_ = true;
-            show(priceText, false);
-            show(quantityText, false);
-            show(coinImage, false);
+            setShown(priceText, false);
+            setShown(quantityText, false);
+            setShown(coinImage, false);
             auto* group = gameObject().getComponent<engine::CanvasGroup>();
             if (!group) group = &gameObject().addComponent<engine::CanvasGroup>();
             group->alpha = 0.6f;
             if (auto* b = gameObject().getComponent<ButtonAdvanced>()) b->setEnabled(false);
-            show(lockText, true);
-            show(lockImage, true);
+            setShown(lockText, true);
+            setShown(lockImage, true);
             int sortId = 0;
             bool questExists = false;
             if (auto q = G::O->Dictionary->GetRowData<DictTypes::Quest_New>(row->new_quest_id, questExists);
                 questExists && q)
                 sortId = q->sort_id;
-            setLabel(lockText.get(), textOr("quest", "Quest") + " " + std::to_string(sortId));
+            setLabel(lockText.get(), localizedOr("quest", "Quest") + " " + std::to_string(sortId));
             if (GameObject* n2 = nameText.get())
                 if (auto* t = n2->getComponent<engine::Text>()) t->color = lockTextColor;
         }
@@ -267,7 +233,7 @@ void ConstructionWindow::start() {
         DataManager& m = *G::O->Metrics;
         const bool first = m.GetVariable("construction_window_opened").number == 0;
         const bool early = m.GetVariable("active_main_quest_id").number < 2;
-        show(helperHand, first && early);
+        setShown(helperHand, first && early);
         m.SetVariable<int>("construction_window_opened", 1);
     } catch (const std::exception& e) {
         engine::logWarning("ConstructionWindow: {}", e.what());
@@ -304,7 +270,7 @@ void buildConstructionWindow(GameObject& root) {
     engine::Ref<ConstructionWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    label(win, "Title", textOr("construction", "Build"), 72, TextAnchor::MiddleCenter)
+    label(win, "Title", localizedOr("construction", "Build"), 72, TextAnchor::MiddleCenter)
         .anchors({0, 1}, {1, 1})
         .pivot({0.5f, 1})
         .size(-300, 160)

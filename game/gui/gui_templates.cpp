@@ -17,16 +17,21 @@
 #include "game/gui/gate_popup.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
+#include "game/gui/new_company.hpp"
+#include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/quests_window.hpp"
 #include "game/gui/rate_windows.hpp"
 #include "game/gui/settings_window.hpp"
+#include "game/gui/stats_window.hpp"
 #include "game/gui/tutorial_controller.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
 
+using namespace window_style;
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Rgba;
@@ -34,35 +39,7 @@ using engine::TextAnchor;
 
 namespace {
 
-// A label that the calendar writes through UITextTarget.
-class UiLabel : public UITextTarget {
-public:
-    void setText(std::string text) override {
-        if (auto* t = gameObject().getComponent<engine::Text>()) t->setText(std::move(text));
-    }
-};
-
-// Panels are opaque: nothing behind a window or a bar shows through.
-constexpr Rgba kPanel{24, 30, 44, 255};
-constexpr Rgba kButton{52, 110, 190, 255};
 constexpr Rgba kMark{230, 60, 50, 255};
-constexpr Rgba kGreen{70, 190, 90, 255};
-
-std::string textOr(const std::string& key, const std::string& fallback) {
-    if (G::O)
-        if (LocalizationManager* l = G::O->L10n.get()) try {
-                return l->GetText(key);
-            } catch (const std::exception&) {
-            }
-    return fallback;
-}
-
-ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
-             TextAnchor align = TextAnchor::MiddleCenter) {
-    ui::El t = ui::text(parent, name, value, size);
-    t.align(align).wrap(false).raycast(false);
-    return t;
-}
 
 // A red dot in the upper-right corner of a button, hidden.
 GameObject& mark(GameObject& parent, const std::string& name) {
@@ -136,11 +113,9 @@ void buildHud(GameObject& hudObject) {
     hud.dateBlock = &date.object();
     ui::El month = label(date, "Month", "", 44, TextAnchor::MiddleRight);
     month.anchors({0, 0.5f}, {1, 1}).insets(0, 0, 0, 0);
-    month.object().addComponent<UiLabel>();
     hud.monthValueText = &month.object();
     ui::El year = label(date, "Year", "", 56, TextAnchor::MiddleRight);
     year.anchors({0, 0}, {1, 0.5f}).insets(0, 0, 0, 0);
-    year.object().addComponent<UiLabel>();
     hud.yearValueText = &year.object();
 
     // The quest bar under the top bar.
@@ -150,7 +125,7 @@ void buildHud(GameObject& hudObject) {
         if (MainGUI* m = h.get()) m->onQuestsClick();
     });
     bar.color({30, 30, 30, 200}).stretch();
-    ui::El fill = ui::image(bar, "Fill", "", kGreen);
+    ui::El fill = ui::image(bar, "Fill", "", kBarFill);
     fill.stretch(8, 8, 8, 8)
         .filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft)
         .raycast(false);
@@ -163,26 +138,26 @@ void buildHud(GameObject& hudObject) {
     ui::El column = ui::vstack(hudObject, "RightButtons", 24);
     column.anchor({1, 0.5f}).pivot({1, 0.5f}).size(300, 1200).pos(-20, 0);
     hud.rightButtonsContainer = &column.object();
-    ui::El manager =
-        hudButton(column, "ManagerButton", textOr("staff", "Staff"), "Staff", h, &MainGUI::onManagerClick);
+    ui::El manager = hudButton(column, "ManagerButton", localizedOr("staff", "Staff"), "Staff", h,
+                               &MainGUI::onManagerClick);
     hud.managerButton = &manager.object();
     hud.managerNotification = &mark(manager, "ManagerMark");
     manager.active(false);
-    ui::El challenges = hudButton(column, "ChallengesButton", textOr("challenges", "Challenges"),
+    ui::El challenges = hudButton(column, "ChallengesButton", localizedOr("challenges", "Challenges"),
                                   "Challenges", h, &MainGUI::onChallengesClick);
     hud.challengesButton = &challenges.object();
     challenges.active(false);
-    hud.questsButton =
-        &hudButton(column, "QuestsButton", textOr("quests", "Quests"), "Quests", h, &MainGUI::onQuestsClick)
-             .object();
-    ui::El exit = hudButton(column, "ExitChallengeButton", textOr("exit_challenge", "Exit"), "Exit", h,
+    hud.questsButton = &hudButton(column, "QuestsButton", localizedOr("quests", "Quests"), "Quests", h,
+                                  &MainGUI::onQuestsClick)
+                            .object();
+    ui::El exit = hudButton(column, "ExitChallengeButton", localizedOr("exit_challenge", "Exit"), "Exit", h,
                             &MainGUI::ExitChallenge);
     hud.exitChallengeButton = &exit.object();
     exit.active(false);
-    hud.settingsButton = &hudButton(column, "SettingsButton", textOr("settings", "Settings"), "Settings", h,
-                                    &MainGUI::onSettingsClick)
+    hud.settingsButton = &hudButton(column, "SettingsButton", localizedOr("settings", "Settings"), "Settings",
+                                    h, &MainGUI::onSettingsClick)
                               .object();
-    ui::El stats = hudButton(column, "StatsButton", textOr("statistics", "Statistics"), "Stats", h,
+    ui::El stats = hudButton(column, "StatsButton", localizedOr("statistics", "Statistics"), "Stats", h,
                              &MainGUI::onStatsClick);
     hud.exclBullet = &mark(stats, "PrizeMark");
 
@@ -226,23 +201,25 @@ void buildHud(GameObject& hudObject) {
     ui::El name = label(hudObject, "WorkshopName", "", 64);
     name.anchor({0.5f, 1}).pivot({0.5f, 1}).size(1200, 100).pos(0, -380).active(false);
     hud.workshopName = &name.object();
-    ui::El broken = alert(hudObject, "BrokenAlert", {200, 60, 40, 240}, textOr("broken", "Broken"), -500);
+    ui::El broken =
+        alert(hudObject, "BrokenAlert", {200, 60, 40, 240}, localizedOr("broken", "Broken"), -500);
     hud.brokenAlert = &broken.object();
     ui::El brokenImage = ui::image(broken, "Image", "", engine::colors::kWhite);
     brokenImage.anchor({0, 0.5f}).pivot({0, 0.5f}).size(100, 100).pos(10, 0).preserveAspect().raycast(false);
     hud.brokenAlertImage = brokenImage.object().getComponent<engine::UiImage>();
     hud.repairedAlert =
-        &alert(hudObject, "RepairedAlert", {60, 160, 80, 240}, textOr("repaired", "Repaired"), -500).object();
-    ui::El defective =
-        alert(hudObject, "DefectiveAlert", {210, 130, 40, 240}, textOr("defective", "Defective part"), -660);
+        &alert(hudObject, "RepairedAlert", {60, 160, 80, 240}, localizedOr("repaired", "Repaired"), -500)
+             .object();
+    ui::El defective = alert(hudObject, "DefectiveAlert", {210, 130, 40, 240},
+                             localizedOr("defective", "Defective part"), -660);
     defective.active(true);
     auto& defectiveAnim = defective.object().addComponent<engine::WindowAnimator>();
     defectiveAnim.play("DefectiveAlertHide");
     defectiveAnim.finish();
     hud.defectiveAlert = &defective.object();
-    hud.parkingAlert =
-        &alert(hudObject, "ParkingAlert", {150, 60, 160, 240}, textOr("parking_full", "Parking full"), -820)
-             .object();
+    hud.parkingAlert = &alert(hudObject, "ParkingAlert", {150, 60, 160, 240},
+                              localizedOr("parking_full", "Parking full"), -820)
+                            .object();
     ui::El fps = label(hudObject, "FPS", "", 36, TextAnchor::UpperLeft);
     fps.anchor({0, 0}).pivot({0, 0}).size(200, 60).pos(10, 10).active(false);
     hud.fpsText = &fps.object();
@@ -261,7 +238,7 @@ void buildHud(GameObject& hudObject) {
     });
     build.color(kButton).anchor({0.5f, 0.5f}).size(420, 170);
     icon(build, "Build", 130).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(20, 0);
-    label(build, "Label", textOr("build", "Build"), 52).stretch(160, 8, 12, 8).autoSize(28, 52);
+    label(build, "Label", localizedOr("build", "Build"), 52).stretch(160, 8, 12, 8).autoSize(28, 52);
     // The build-mode buttons act on the floor controller of the scene.
     // Each shows its icon above its caption; the rotate buttons show only their arrow icon.
     auto floorButton = [](GameObject& parentBar, const std::string& buttonName, const std::string& caption,
@@ -295,15 +272,17 @@ void buildHud(GameObject& hudObject) {
     };
     ui::El construction = modeBar("ConstructionBar");
     floorButton(construction, "RotateLeft", "", "RotateLeft", &FactoryManager::OnRoateLeft);
-    floorButton(construction, "Cancel", textOr("cancel", "Cancel"), "Cancel", &FactoryManager::OnCancelBuild);
-    floorButton(construction, "Confirm", textOr("confirm", "OK"), "Confirm", &FactoryManager::OnBuild);
+    floorButton(construction, "Cancel", localizedOr("cancel", "Cancel"), "Cancel",
+                &FactoryManager::OnCancelBuild);
+    floorButton(construction, "Confirm", localizedOr("confirm", "OK"), "Confirm", &FactoryManager::OnBuild);
     floorButton(construction, "RotateRight", "", "RotateRight", &FactoryManager::OnRoateRight);
     ui::El modification = modeBar("ModificationBar");
     floorButton(modification, "RotateLeft", "", "RotateLeft", &FactoryManager::OnRoateLeft);
-    floorButton(modification, "Move", textOr("move", "Move"), "Move", &FactoryManager::OnMoveBuilding);
-    floorButton(modification, "Remove", textOr("remove", "Remove"), "Remove",
+    floorButton(modification, "Move", localizedOr("move", "Move"), "Move", &FactoryManager::OnMoveBuilding);
+    floorButton(modification, "Remove", localizedOr("remove", "Remove"), "Remove",
                 &FactoryManager::OnRemoveBuilding);
-    floorButton(modification, "Cancel", textOr("cancel", "Cancel"), "Cancel", &FactoryManager::OnCancelBuild);
+    floorButton(modification, "Cancel", localizedOr("cancel", "Cancel"), "Cancel",
+                &FactoryManager::OnCancelBuild);
     floorButton(modification, "RotateRight", "", "RotateRight", &FactoryManager::OnRoateRight);
     ui::El massDelete = ui::image(hudObject, "MassDeleteBar", "", kPanel);
     massDelete.anchor({0.5f, 0}).pivot({0.5f, 0}).size(1000, 200).pos(0, 20).active(false);
@@ -314,9 +293,10 @@ void buildHud(GameObject& hudObject) {
     selected.active(false);
     ui::El massButtons = ui::hstack(massDelete, "Buttons", 30);
     massButtons.anchors({0.3f, 0}, {1, 1}).insets(0, 20, 20, 20);
-    floorButton(massButtons, "Remove", textOr("remove", "Remove"), "Remove",
+    floorButton(massButtons, "Remove", localizedOr("remove", "Remove"), "Remove",
                 &FactoryManager::OnRemoveBuilding);
-    floorButton(massButtons, "Cancel", textOr("cancel", "Cancel"), "Cancel", &FactoryManager::OnCancelBuild);
+    floorButton(massButtons, "Cancel", localizedOr("cancel", "Cancel"), "Cancel",
+                &FactoryManager::OnCancelBuild);
 
     hud.GUIModeElements1 = {&bottom.object(), &column.object(), &questArea.object()};
     hud.GUIModeElements2 = {&construction.object()};
@@ -348,7 +328,7 @@ void placeholderLook(GameObject& root, PopupController& popup, const std::string
         if (PopupController* p = self.get()) p->Hide();
     });
     close.color(kButton).anchor({0.5f, 0}).pivot({0.5f, 0}).size(440, 150).pos(0, 50);
-    label(close, "Label", textOr("close", "Close"), 56).stretch();
+    label(close, "Label", localizedOr("close", "Close"), 56).stretch();
 }
 
 } // namespace
@@ -366,6 +346,10 @@ void registerGuiTemplates(engine::World& world) {
     registerRateTemplates(world, names.rateGamePrefab.name, names.ratePrefab.name);
     registerTutorialTemplate(world, names.tutorialPrefab.name);
     registerEncyclopediaTemplate(world);
+    registerNewCompanyTemplates(world, names.newCompanyPrefab.name);
+    registerNewspaperTemplates(world, names.newspaperPrefab.name, names.newspaperPrefabChallengeFail.name,
+                               names.newspaperPrefabChallengeWin.name);
+    registerStatsWindowTemplate(world, names.statsPrefab.name);
     registerWorkshopWindowTemplates(world, names.workshopPrefab.name, names.gatesPrefab.name);
     registerGatePopupTemplates(world, names.gatesOpenPrefab.name, names.zoneExpandPrefab.name);
     registerWorkshopDamagedTemplates(world, names.workshopDamagedPrefab.name,

@@ -1,34 +1,20 @@
 #include "game/gui/popup_controller.hpp"
 
-#include "engine/core/log.hpp"
 #include "engine/input/touch_camera_controller.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/window_animator.hpp"
 #include "game/core/global.hpp"
 #include "game/core/settings.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/window_style.hpp"
 
 namespace {
-
-engine::TouchCameraController* touchCamera(PopupGUI* popup) {
-    if (!popup) return nullptr;
-    engine::GameObject* cam = popup->mainCamera.get();
-    return cam ? cam->getComponent<engine::TouchCameraController>() : nullptr;
-}
 
 float camFollowFactor() {
     if (G::O)
         if (Variables* v = G::O->Variables.get()) return v->CamFollowFactor;
     return 15.0f;
-}
-
-void playState(engine::GameObject& window, std::string_view state) {
-    engine::WindowAnimator* anim = window.getComponent<engine::WindowAnimator>();
-    if (!anim) anim = &window.addComponent<engine::WindowAnimator>();
-    anim->play(state);
-    engine::logInfo("PLAY: {}", state);
 }
 
 } // namespace
@@ -62,11 +48,11 @@ std::string_view PopupController::hideStateName(PopupAnimationType type) {
 void PopupController::Show() {
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(true);
-    if (engine::TouchCameraController* cam = touchCamera(popup)) {
+    if (engine::TouchCameraController* cam = window_style::touchCamera(popup)) {
         cameraCurrentSetting = cam->followFactor;
         cam->followFactor = 0.0f;
     }
-    playState(gameObject(), showStateName(popupAnimationType));
+    window_style::playState(gameObject(), showStateName(popupAnimationType));
 }
 
 void PopupController::Hide() {
@@ -75,8 +61,9 @@ void PopupController::Hide() {
 
     PopupGUI* popup = popupGUI.get();
     if (!noLock && popup) popup->SetClickLock(false);
-    if (engine::TouchCameraController* cam = touchCamera(popup)) cam->followFactor = camFollowFactor();
-    playState(window, hideStateName(popupAnimationType));
+    if (engine::TouchCameraController* cam = window_style::touchCamera(popup))
+        cam->followFactor = camFollowFactor();
+    window_style::playState(window, hideStateName(popupAnimationType));
     if (dynamic_cast<NewQuestsWindow*>(this))
         if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr) hud->UpdateQuestStatus();
     PopupGUI::CloseWindow(window, ShowInterstitialOnClose(), 1.0f);

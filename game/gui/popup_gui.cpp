@@ -17,9 +17,11 @@
 #include "game/gui/gate_popup.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
+#include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/quests_window.hpp"
 #include "game/gui/rate_windows.hpp"
+#include "game/gui/stats_window.hpp"
 #include "game/gui/tutorial_controller.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
@@ -340,13 +342,20 @@ void PopupGUI::ShowStoreWindow() {
 }
 
 void PopupGUI::ShowStatisticsWindow() {
-    PopupController* p = open(statsPrefab, layoutCenter.get());
-    if (!p) return;
-    const float windowHeight = rectHeight(p->gameObject());
-    const glm::vec2 tb = statisticsInsets(ownHeight(), windowHeight);
+    engine::GameObject& window = world().instantiate(statsPrefab, layoutCenter.get());
+    window.transform().localPosition = {0.0f, 0.0f, 0.0f};
+    window.transform().localScale = {1.0f, 1.0f, 1.0f};
+    // The statistics window is no PopupController: it locks the floor and animates itself.
+    auto* stats = window.getComponent<StatsWindow>();
+    if (!stats) {
+        engine::logError("Template '{}' has no statistics window component", statsPrefab.name);
+        world().destroy(window);
+        return;
+    }
+    const glm::vec2 tb = statisticsInsets(ownHeight(), stats->windowHeight());
     engine::logInfo("bottomSpace: {}", tb.y);
-    inset(p->gameObject(), -22, tb.x, -22, tb.y);
-    p->Show();
+    inset(window, -22, tb.x, -22, tb.y);
+    stats->Show(*this);
 }
 
 void PopupGUI::ShowChallengeInfoPopup(int challengeId) {
@@ -363,19 +372,27 @@ void PopupGUI::ShowNewspaper(int newspaperType, int newspaperID, const std::stri
     const engine::TemplateRef& prefab = newspaperType == 19   ? newspaperPrefabChallengeWin
                                         : newspaperType == 18 ? newspaperPrefabChallengeFail
                                                               : newspaperPrefab;
-    PopupController* p = open(prefab, layoutCenter.get());
-    if (!p) return;
-    engine::Ref<engine::GameObject> window = &p->gameObject();
-    try {
-        // The newspaper shows itself from its Init; the stand-in has none, so it shows here.
-        (void)companyDictID;
-        p->Show();
-    } catch (const std::exception& e) {
-        engine::logError("{}: {}", window ? window->name() : std::string("newspaper"), e.what());
-        if (engine::GameObject* w = window.get()) {
-            w->setActive(false);
-            world().destroy(*w);
+    engine::GameObject& window = world().instantiate(prefab, layoutCenter.get());
+    window.transform().localPosition = {0.0f, 0.0f, 0.0f};
+    window.transform().localScale = {1.0f, 1.0f, 1.0f};
+    auto* paper = window.getComponent<NewspaperController>();
+    bool shown = false;
+    if (!paper) {
+        engine::logError("Template '{}' has no newspaper component", prefab.name);
+    } else {
+        paper->companyName = companyName;
+        paper->stringValue = value;
+        paper->popupGUI = ref<PopupGUI>();
+        paper->companyDictID = companyDictID;
+        try {
+            shown = paper->Init(newspaperType, newspaperID);
+        } catch (const std::exception& e) {
+            engine::logError("{}: {}", window.name(), e.what());
         }
+    }
+    if (!shown) {
+        window.setActive(false);
+        world().destroy(window);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/gui/window_style.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/input/touch_camera_controller.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphics.hpp"
 #include "engine/ui/window_animator.hpp"
@@ -8,6 +9,7 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/simple_localization.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/popup_gui.hpp"
 
 #include <stdexcept>
 
@@ -27,6 +29,28 @@ std::string localized(const std::string& key) {
     return l10n->GetText(key);
 }
 
+std::string localizedOr(const std::string& key, const std::string& fallback) {
+    if (LocalizationManager* l10n = G::O ? G::O->L10n.get() : nullptr) try {
+            std::string t = l10n->GetText(key);
+            if (!LocalizationManager::isBlank(t)) return t;
+        } catch (const std::exception&) {
+        }
+    return fallback;
+}
+
+engine::TouchCameraController* touchCamera(PopupGUI* popup) {
+    GameObject* cam = popup ? popup->mainCamera.get() : nullptr;
+    return cam ? cam->getComponent<engine::TouchCameraController>() : nullptr;
+}
+
+void setText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (engine::Text* t = text.get()) t->setText(std::move(value));
+}
+
+void setShown(const engine::Ref<GameObject>& object, bool shown) {
+    if (GameObject* o = object.get()) o->setActive(shown);
+}
+
 void playState(GameObject& window, std::string_view state) {
     auto* anim = window.getComponent<engine::WindowAnimator>();
     if (!anim) anim = &window.addComponent<engine::WindowAnimator>();
@@ -35,8 +59,8 @@ void playState(GameObject& window, std::string_view state) {
 }
 
 ui::El label(GameObject& parent, const std::string& name, const std::string& value, float size,
-             TextAnchor align) {
-    ui::El t = ui::text(parent, name, value, size);
+             TextAnchor align, engine::Rgba colour) {
+    ui::El t = ui::text(parent, name, value, size, colour);
     t.align(align).wrap(false).raycast(false);
     t.object().addComponent<LabelText>();
     return t;
@@ -59,6 +83,13 @@ ui::El actionButton(GameObject& parent, const std::string& name, engine::Rgba co
                     std::function<void()> fn) {
     ui::El b = ::actionButton(parent, name, "", std::move(fn));
     b.color(colour);
+    return b;
+}
+
+ui::El captionButton(GameObject& parent, const std::string& name, const std::string& caption,
+                     engine::Rgba colour, std::function<void()> fn) {
+    ui::El b = actionButton(parent, name, colour, std::move(fn));
+    label(b, "Label", caption, 52).stretch(16, 8, 16, 8).autoSize(28, 52);
     return b;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ref.hpp"
 #include "engine/render/types.hpp"
 #include "engine/ui/builder.hpp"
 #include "game/core/ui_text_target.hpp"
@@ -8,8 +9,14 @@
 #include <string>
 #include <string_view>
 
-// The look shared by the station windows (workshop, gate and zone popups, breakdown popups): dark
-// opaque panels, lighter rows, coloured action buttons with an icon and a caption.
+class PopupGUI;
+namespace engine {
+class TouchCameraController;
+}
+
+// The look shared by the game's windows (the station windows, the company founding, the newspapers,
+// the statistics): dark opaque panels, lighter rows, coloured action buttons with an icon and a
+// caption, and the small helpers that fill them.
 namespace window_style {
 
 // The UI text target of a label, so that the localization components can write it.
@@ -30,12 +37,20 @@ inline constexpr engine::Rgba kDim{151, 166, 179, 255};
 
 // The Generic text of key in the game's language (throws when it is missing, as every lookup does).
 std::string localized(const std::string& key);
+// The same, or the fallback while there is none (no localization yet, a key the data lacks or
+// leaves blank).
+std::string localizedOr(const std::string& key, const std::string& fallback);
 // Plays a window state ("WorkshopShow", "WindowSmallHide", ...) on the window's animator.
 void playState(engine::GameObject& window, std::string_view state);
+// The touch camera controller of the popup manager's camera, if any: windows stop its following.
+engine::TouchCameraController* touchCamera(PopupGUI* popup);
+void setText(const engine::Ref<engine::Text>& text, std::string value);
+void setShown(const engine::Ref<engine::GameObject>& object, bool shown);
 
 // A one-line label that lets taps through.
 engine::ui::El label(engine::GameObject& parent, const std::string& name, const std::string& value,
-                     float size, engine::TextAnchor align = engine::TextAnchor::MiddleCenter);
+                     float size, engine::TextAnchor align = engine::TextAnchor::MiddleCenter,
+                     engine::Rgba colour = engine::colors::kWhite);
 // A label whose text is the Generic text of key, written when the window starts.
 engine::ui::El localizedLabel(engine::GameObject& parent, const std::string& name, const std::string& key,
                               float size, engine::TextAnchor align = engine::TextAnchor::MiddleCenter);
@@ -46,6 +61,9 @@ engine::ui::El picture(engine::GameObject& parent, const std::string& name, cons
 // A window's action button: a coloured face whose ButtonAdvanced runs fn (0.2 s after the tap).
 engine::ui::El actionButton(engine::GameObject& parent, const std::string& name, engine::Rgba colour,
                             std::function<void()> fn);
+// An action button with its caption over it (the child "Label"), shrunk to fit.
+engine::ui::El captionButton(engine::GameObject& parent, const std::string& name, const std::string& caption,
+                             engine::Rgba colour, std::function<void()> fn);
 // A window's close button ("CloseButton"), 120 units square; the caller places it.
 engine::ui::El closeButton(engine::GameObject& parent, std::function<void()> fn);
 // A window's header row: the title (its label returned) and the close button at the right.

@@ -26,6 +26,7 @@
 
 using engine::GameObject;
 using window_style::localized;
+using window_style::touchCamera;
 
 namespace {
 
@@ -55,11 +56,6 @@ void setSprite(const engine::Ref<GameObject>& o, const std::string& sprite) {
 void setTint(const engine::Ref<GameObject>& o, engine::Rgba colour) {
     if (GameObject* g = o.get())
         if (auto* graphic = g->getComponent<engine::Graphic>()) graphic->color = colour;
-}
-
-engine::TouchCameraController* touchCamera(PopupGUI* popup) {
-    GameObject* cam = popup ? popup->mainCamera.get() : nullptr;
-    return cam ? cam->getComponent<engine::TouchCameraController>() : nullptr;
 }
 
 bool videoAvailable() {

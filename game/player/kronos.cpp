@@ -81,6 +81,14 @@ std::string brandName(int brandId) {
     }
 }
 
+std::string brandLogo(int brandId) {
+    if (brandId <= 0 || !G::O || !G::O->Dictionary) return {};
+    bool exists = false;
+    auto row = G::O->Dictionary->GetRowData<DictTypes::Trademarks>(brandId, exists);
+    if (!exists || !row || !row->pic || row->pic->empty()) return {};
+    return "Trademarks/" + *row->pic;
+}
+
 std::string Kronos::monthName(int month) {
     if (month < 1 || month > 12) return {};
     // In the language of the game's texts, which may not be the device's.

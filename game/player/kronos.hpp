@@ -66,3 +66,5 @@ private:
 
 // The localized name of a design Trademarks row; empty for an id of 0 or below or a missing text.
 std::string brandName(int brandId);
+// The sprite of a design Trademarks row's logo, "Trademarks/" and its pic; empty for a missing row.
+std::string brandLogo(int brandId);

@@ -26,6 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A new factory's first popups closed as a player closes them: the tutorial page, the founding (an
+// empty name founds "Player" with a random brand), the founding newspaper and the tutorial page it
+// opens. After the last wait every window is gone and the floor takes taps again.
+const std::string kFoundingClosed =
+    "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/ChooseButton\nwait 1\n"
+    "tap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 1\n"
+    "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 3\n";
+const std::string kFirstPopupsClosed =
+    "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" + kFoundingClosed;
+
 struct Run {
     int code;
     std::string output;
@@ -177,10 +187,9 @@ TEST_F(ProgramTest, ScreenshotShowsTheSceneAtTheAskedSize) {
 }
 
 TEST_F(ProgramTest, ScriptTapsReachTheGame) {
-    // Close the two popups a new factory opens, then the HUD's money button opens the store.
-    write("tap.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                     "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
-                     "tap-ui FactoryUI/HUD/TopBar/Money\nwait 0.5\nexpect-log RATIO:\ndump " +
+    // Close the popups a new factory opens, then the HUD's money button opens the store.
+    write("tap.txt", kFirstPopupsClosed +
+                         "tap-ui FactoryUI/HUD/TopBar/Money\nwait 0.5\nexpect-log RATIO:\ndump " +
                          path("d.json") + "\n");
     auto r = runProgram(headless("--script " + path("tap.txt")));
     EXPECT_EQ(r.code, 0) << r.output;
@@ -188,11 +197,11 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 }
 
 TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
-    // The tutorial page and the stand-in a new factory opens, the page closing; then the build menu.
+    // The tutorial page and the founding window a new factory opens, the page closing; then the build
+    // menu.
     write("ui.txt", "wait 7\ndump " + path("open.json") +
                         "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
-                        path("closing.json") +
-                        "\nwait 1\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
+                        path("closing.json") + "\nwait 1\n" + kFoundingClosed +
                         "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1\n");
     auto r = runProgram(headless("--script " + path("ui.txt") + " --dump-state " + path("menu.json")));
     ASSERT_EQ(r.code, 0) << r.output;
@@ -210,16 +219,17 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
 
     auto open = windows("open.json");
     ASSERT_EQ(open.size(), 2u);
-    const nlohmann::json& company = open.at(center + "NewCompany");
-    EXPECT_TRUE(company["placeholder"]);
-    EXPECT_FALSE(company["closing"]);
-    EXPECT_TRUE(has(company["texts"], "Close")) << company.dump();
-    EXPECT_EQ(company["buttons"], nlohmann::json::array({"CloseButton"}));
     const nlohmann::json& tutorial = open.at(center + "Tutorial");
     EXPECT_FALSE(tutorial["placeholder"]);
     EXPECT_FALSE(tutorial["closing"]);
     EXPECT_TRUE(has(tutorial["texts"], "STEP 2/6")) << tutorial.dump();
     EXPECT_TRUE(has(tutorial["buttons"], "CloseButton")) << tutorial.dump();
+    const nlohmann::json& founding = open.at(center + "NewCompany");
+    EXPECT_FALSE(founding["placeholder"]);
+    EXPECT_FALSE(founding["closing"]);
+    EXPECT_TRUE(has(founding["texts"], "Found your company")) << founding.dump();
+    EXPECT_TRUE(has(founding["buttons"], "ChooseButton"));
+    EXPECT_TRUE(has(founding["buttons"], "Logos/Content/Brand8/Button"));
 
     auto closing = windows("closing.json");
     ASSERT_EQ(closing.size(), 2u);
@@ -400,12 +410,12 @@ TEST_F(ProgramTest, TheSettingsResetAsksFirstThenStartsTheFactoryAgain) {
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
     // Taps on the UI and the floor, a drag of the camera and a belt bought and placed, then the line
     // runs: each run on a fresh data folder.
-    write("play.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
-                      "drag 270 700 300 650 0.5\nwait 1\n"
-                      "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
-                      "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item-1\nwait 1.5\n"
-                      "tap 180 637\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 30\n");
+    write("play.txt",
+          kFirstPopupsClosed +
+              "drag 270 700 300 650 0.5\nwait 1\n"
+              "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+              "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item-1\nwait 1.5\n"
+              "tap 180 637\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 30\n");
     auto run = [&](const std::string& name) {
         auto r = runProgram("--headless --seed 11 --data-dir " + path(name) + " --script " +
                             path("play.txt") + " --dump-state " + path(name + ".json"));
@@ -421,9 +431,7 @@ TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
 TEST_F(ProgramTest, AnOpenPopupKeepsTapsOffTheFloor) {
     // The first entrance, on the offscreen 540 x 960 screen.
     const std::string gate = "tap 90 188\nwait 1\n";
-    write("lock.txt", "wait 7\n" + gate +
-                          "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" +
-                          "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" + gate);
+    write("lock.txt", "wait 6\n" + gate + kFirstPopupsClosed + gate);
     auto r = runProgram(headless("--script " + path("lock.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     // The gate popup opens only after both first popups have played their hide animation.
@@ -446,10 +454,8 @@ TEST_F(ProgramTest, ALineBuiltThroughTheMenuIsFoundAgainAfterARestart) {
                item + "\nwait 1.5\ntap " + tile +
                "\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 1\n";
     };
-    write("build.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                       "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
-                           buy("Item-1", "180 637") + buy("Item1", "90 682") + "dump " + path("first.json") +
-                           "\n");
+    write("build.txt", kFirstPopupsClosed + buy("Item-1", "180 637") + buy("Item1", "90 682") + "dump " +
+                           path("first.json") + "\n");
     write("again.txt", "wait 7\ndump " + path("second.json") + "\n");
     auto database = [&] {
         SQLite::Database db(path("data/metrics.bytes"));
@@ -491,12 +497,12 @@ TEST_F(ProgramTest, APressBuiltOnTheMarkedTileWearsOutAfterARestartAndTheTechnic
     // First run: the player closes the first popups, buys a body press and puts it on the tile the
     // tutorial marks, the free tile of the default line, without turning it, then lets the line sell
     // bodies.
-    write("first.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                       "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n"
-                       "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
-                       "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
-                       "tap 90 682\nwait 0.5\n"
-                       "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 60\n");
+    write("first.txt",
+          kFirstPopupsClosed +
+              "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
+              "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
+              "tap 90 682\nwait 0.5\n"
+              "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 60\n");
     // Second run on the same folder: ten game minutes.
     write("second.txt", "wait 600\n");
     struct Stored {
@@ -586,19 +592,21 @@ TEST_F(ProgramTest, AFreshPlayerCompletesTheFirstMainQuestAndCollectsItsRewardIn
     // The player looks at the quests, builds the body press on the tile the tutorial marks, lets it
     // run and comes back for the reward; then watches quest 2 fill up with the window open.
     write("first.txt",
-          "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-          "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
-              quests + "dump " + path("open.json") + "\ntap-ui " + window +
+          kFirstPopupsClosed + quests + "dump " + path("open.json") + "\ntap-ui " + window +
               "/CloseButton\nwait 1.5\n"
               "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n"
               "tap-ui FactoryUI/Popups/LayoutCenter/Construction/Scroll/Content/Item1\nwait 1.5\n"
               "tap 90 682\nwait 0.5\ntap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 10\n" +
               quests + "dump " + path("reward.json") + "\ntap-ui " + window + "/" + collect +
               "\nwait 0.3\ndump " + path("collected.json") + "\nwait 40\ndump " + path("live.json") +
+              // The first body panels and the month's income record made the news over the window;
+              // the player closes both pages.
+              "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 1.2"
+              "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 3.5" +
               "\ntap-ui " + window + "/" + collectWorkshop + "\nwait 0.3\ndump " + path("second.json") +
               "\n");
-    write("again.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\n" +
-                           quests + "dump " + path("again.json") + "\n");
+    // The company stands: no popup opens at this start.
+    write("again.txt", "wait 8.5\n" + quests + "dump " + path("again.json") + "\n");
     auto windowIn = [&](const std::string& file) {
         const auto dumped = state(file);
         for (const auto& w : dumped["ui"]["windows"])
@@ -695,7 +703,6 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     const std::string bottom = "FactoryUI/Popups/LayoutBottom/";
     const std::string center = "FactoryUI/Popups/LayoutCenter/";
     const std::string press = "tap 90 682\nwait 1.2\n"; // the marked tile, at the start's zoom
-    const std::string closeNewCompany = "wait 3\ntap-ui " + center + "NewCompany/CloseButton\nwait 1.5\n";
     auto dump = [&](const std::string& name) { return "dump " + path(name) + "\n"; };
     auto tapUi = [](const std::string& at, double wait) {
         return "tap-ui " + at + "\nwait " + std::to_string(wait) + "\n";
@@ -755,8 +762,7 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
 
     // ---- first start: the press on the marked tile, its window, a speed level.
     const std::string workshop = bottom + "Workshop/";
-    write("first.txt", "wait 7\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\n" + closeNewCompany +
-                           "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n" +
+    write("first.txt", kFirstPopupsClosed + "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 0.5\n" +
                            tapUi(center + "Construction/Scroll/Content/Item1", 1.5) +
                            "tap 90 682\nwait 0.5\n" + tapUi("FactoryUI/HUD/ConstructionBar/Confirm", 1) +
                            press + dump("window.json") +
@@ -801,16 +807,19 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
     const std::string zoom = "wheel 270 600 -20\nwait 1\n";
     const std::string zone2 = "tap 422 543\nwait 1\n", gate3 = "tap 518 553\nwait 1\n",
                       inFront = "tap 497 553\nwait 1\n", zone1 = "tap 422 639\nwait 1\n";
-    write("second.txt",
-          "wait 4\n" + closeNewCompany + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
-              dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +
-              dump("zone.json") + tapUi(center + "ZoneExpand/ButtonMoney", 1.5) + gate3 + dump("gate.json") +
-              tapUi(center + "GatesOpen/ButtonMoney", 1.5) +
-              // the gate selected, its suggested belt bought
-              gate3 + inFront + "wait 10\n" + dump("fed.json") + gate3 + dump("gatewindow.json") +
-              tapUi(bottom + "Gates/Slot/Buttons/UpgradeButton", 0.5) + dump("upgraded.json") +
-              tapUi(bottom + "Gates/Header/CloseButton", 1.5) + zone1 +
-              tapUi(center + "ZoneExpand/ButtonMoney", 1) + dump("short.json"));
+    // The company stands: no popup opens at this start.
+    write("second.txt", "wait 8.5\n" + press + tapUi(workshop + "Products/Slider/Content/Product2", 0.5) +
+                            dump("chosen.json") + tapUi(workshop + "Header/CloseButton", 1.5) + zoom + zone2 +
+                            dump("zone.json") + tapUi(center + "ZoneExpand/ButtonMoney", 1.5) + gate3 +
+                            dump("gate.json") + tapUi(center + "GatesOpen/ButtonMoney", 1.5) +
+                            // the gate selected, its suggested belt bought
+                            gate3 + inFront + "wait 10\n" + dump("fed.json") + gate3 +
+                            dump("gatewindow.json") +
+                            tapUi(bottom + "Gates/Slot/Buttons/UpgradeButton", 0.5) + dump("upgraded.json") +
+                            tapUi(bottom + "Gates/Header/CloseButton", 1.5) +
+                            // The sedan's first body panels make the news; the player closes the page.
+                            "wait 2\n" + tapUi(center + "Newspaper/Page/CloseButton", 3.5) + zone1 +
+                            tapUi(center + "ZoneExpand/ButtonMoney", 1) + dump("short.json"));
     r = runProgram(headless("--script " + path("second.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(stored("SELECT product_dict_id FROM buildings WHERE workshop_dict_id = 1"), 2);
@@ -858,12 +867,12 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
               " WHERE workshop_dict_id = 1");
     const long long beforeThird = money();
     // A station looks at its count a second after the start and then calls the technician: the
-    // player taps the press and repairs it before that, with the founding popup still to come. A
-    // sedan's body takes several bricks: the first leaves the press about half a minute later.
-    // The floor comes up about 4.2 s after the launch, behind the factory-switch scene.
+    // player taps the press and repairs it before that. A sedan's body takes several bricks: the first
+    // leaves the press about half a minute later. The floor comes up about 4.2 s after the launch,
+    // behind the factory-switch scene.
     write("third.txt", "wait 4.4\n" + press.substr(0, press.find('\n') + 1) + "wait 0.3\n" +
                            dump("worn.json") + tapUi(center + "WorkshopDamaged/RepairButton", 0.5) +
-                           closeNewCompany + "wait 40\n");
+                           "wait 44.5\n");
     r = runProgram(headless("--script " + path("third.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     const auto worn = windowsOf("worn.json");
@@ -890,9 +899,7 @@ TEST_F(ProgramTest, APlayerUpgradesThePressChoosesABodyBuysAGateAndAZoneAndRepai
 TEST_F(ProgramTest, PickingABuildingInMassDeleteLeavesTheViewWhereItWas) {
     // A 2.5 s press on the free tile (3, 6), then a tap on the belt beside it in the first column,
     // on the offscreen 540 x 960 screen.
-    write("mass.txt", "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n"
-                      "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton\nwait 1.5\ndump " +
-                          path("before.json") +
+    write("mass.txt", kFirstPopupsClosed + "dump " + path("before.json") +
                           "\ndrag 225 502 225 502 2.5\nwait 0.5\ntap 90 502\nwait 0.5\n"
                           "expect-log SetGUIMode: MassDelete\ndump " +
                           path("after.json") + "\n");
@@ -963,18 +970,15 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     // Long enough for the floor to start and its first tutorial page to open.
     auto r = runProgram(headless("--seconds 8 --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
-    // The registration, then the upload of the first tutorial page, which carries the page reached
-    // before it.
-    ASSERT_EQ(backend.requests().size(), 2u) << r.output;
+    const auto firstRun = backend.requests();
+    ASSERT_FALSE(firstRun.empty()) << r.output;
     using Fields = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(testing_backend::decodeForm(backend.requests()[0].body),
+    EXPECT_EQ(testing_backend::decodeForm(firstRun[0].body),
               (Fields{{"action", "registerUser"}, {"init_version", "1.0.0"}}));
-    {
-        const auto page = testing_backend::decodeForm(backend.requests()[1].body);
-        const std::map<std::string, std::string> values(page.begin(), page.end());
-        EXPECT_EQ(values.at("action"), "getUserData");
-        EXPECT_EQ(values.at("tutorial_last"), "0");
-    }
+    // Then only the account syncs of the founding window, which opens meanwhile.
+    for (std::size_t i = 1; i < firstRun.size(); ++i)
+        EXPECT_EQ(testing_backend::decodeForm(firstRun[i].body).at(0),
+                  (std::pair<std::string, std::string>{"action", "getUserData"}));
     long long storedMoney = 0; // the first run's steel blocks were paid for
     {
         SQLite::Database db(path("data/metrics.bytes"));
@@ -993,9 +997,9 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     write("again.txt", script);
     r = runProgram(headless("--script " + path("again.txt") + " --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
-    ASSERT_EQ(backend.requests().size(), 3u) << r.output;
+    ASSERT_GT(backend.requests().size(), firstRun.size()) << r.output;
 
-    const auto upload = testing_backend::decodeForm(backend.requests()[2].body);
+    const auto upload = testing_backend::decodeForm(backend.requests()[firstRun.size()].body);
     std::vector<std::string> names;
     for (const auto& f : upload)
         names.push_back(f.first);
@@ -1174,4 +1178,200 @@ TEST_F(ProgramTest, ADamagedLayoutLoadsWhatCanBeReadAndItsTextIsKeptForGood) {
     EXPECT_EQ(buildingsOf(state("next.json")), loaded);
     EXPECT_EQ(r.output.find(mark), std::string::npos);
     EXPECT_EQ(fileText(kept), damaged);
+}
+
+namespace {
+
+// The open window of a state dump whose path ends in name; null when none is open.
+const nlohmann::json* openWindow(const nlohmann::json& state, const std::string& name) {
+    if (!state.contains("ui")) return nullptr;
+    for (const auto& w : state["ui"]["windows"]) {
+        const std::string path = w["path"];
+        if (path.size() >= name.size() + 1 &&
+            path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+            path[path.size() - name.size() - 1] == '/')
+            return &w;
+    }
+    return nullptr;
+}
+
+bool showsText(const nlohmann::json& window, const std::string& text) {
+    for (const auto& t : window["texts"])
+        if (t.get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial) {
+    const std::string center = "tap-ui FactoryUI/Popups/LayoutCenter/";
+    std::string script;
+    // The floor comes up about 4.2 s after the launch, behind the factory-switch scene.
+    const int dumps = 30;
+    script = "wait 3.5\n";
+    for (int i = 0; i < dumps; ++i)
+        script += "wait 0.1\ndump " + path("f" + std::to_string(i) + ".json") + "\n";
+    script += "wait 1.5\n" + center + "Tutorial/CloseButton\nwait 1.5\n" + center +
+              "NewCompany/Logos/Content/Brand3/Button\nwait 1.2\n" + center +
+              "NewCompany/NameInputField\nwait 0.2\ntype   Ada <b>@@1</b>\n" + center +
+              "NewCompany/ChooseButton\nwait 1\ndump " + path("paper.json") + "\n" + center +
+              "Newspaper/Page/CloseButton\nwait 0.5\nexpect-log ShowTutorial: 1\ndump " +
+              path("tutorial.json") + "\n";
+    write("found.txt", script);
+    testing_backend::TestBackend backend;
+    backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
+    const std::string withBackend = " --backend " + backend.baseUrl();
+    auto r = runProgram(headless("--script " + path("found.txt") + withBackend));
+    ASSERT_EQ(r.code, 0) << r.output;
+
+    // The founding window opens half a second after the floor starts.
+    double floorAt = -1, foundingAt = -1;
+    for (int i = 0; i < dumps; ++i) {
+        const auto d = state("f" + std::to_string(i) + ".json");
+        const double t = d["engine"]["time"];
+        if (floorAt < 0 && objectsNamed(d, "FactoryManager") > 0) floorAt = t;
+        if (foundingAt < 0 && openWindow(d, "NewCompany")) foundingAt = t;
+    }
+    ASSERT_GE(floorAt, 0);
+    ASSERT_GE(foundingAt, 0);
+    EXPECT_GE(foundingAt - floorAt, 0.4);
+    EXPECT_LE(foundingAt - floorAt, 0.6);
+
+    // The tapped brand and the typed name, blanks trimmed and kept as typed.
+    const auto paper = state("paper.json");
+    EXPECT_EQ(paper["player"]["player_brand"], 3);
+    EXPECT_EQ(paper["player"]["username"], "Ada <b>@@1</b>");
+    EXPECT_EQ(paper["factory"]["signs"], nlohmann::json::array({"Trademarks/Brand_3"}));
+    {
+        SQLite::Database db(database());
+        EXPECT_EQ(db.execAndGet("SELECT text FROM Variables WHERE name = 'username'").getString(),
+                  "Ada <b>@@1</b>");
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'player_brand'").getInt(), 3);
+        SQLite::Statement years(db, "SELECT year, COUNT(*) FROM statistics WHERE factory = 0 GROUP BY year");
+        std::map<int, int> rows;
+        while (years.executeStep())
+            rows[years.getColumn(0).getInt()] = years.getColumn(1).getInt();
+        EXPECT_EQ(rows, (std::map<int, int>{{2022, 5}, {2023, 5}, {2024, 5}}));
+    }
+    const nlohmann::json* page = openWindow(paper, "Newspaper");
+    ASSERT_NE(page, nullptr) << paper["ui"].dump();
+    EXPECT_TRUE(showsText(*page, "01.01.2022"));
+    EXPECT_TRUE(showsText(*page, "Ansel opens its doors!"));
+    // The name shows as typed: its tags never become markup.
+    EXPECT_TRUE(showsText(*page, "Director Ada <\u2060b>@@1<\u2060/b> promises")) << page->dump();
+
+    const auto tutorial = state("tutorial.json");
+    const nlohmann::json* step = openWindow(tutorial, "Tutorial");
+    ASSERT_NE(step, nullptr) << tutorial["ui"].dump();
+    EXPECT_TRUE((*step)["placeholder"]) << "until the tutorial is built";
+
+    // A second start on the same folder: the company stands, nothing asks for it again.
+    write("again.txt", "wait 7\ndump " + path("again.json") + "\n");
+    const std::size_t firstRun = backend.requests().size();
+    r = runProgram(headless("--script " + path("again.txt") + withBackend));
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto again = state("again.json");
+    EXPECT_EQ(openWindow(again, "NewCompany"), nullptr);
+    // The start's progress upload carries the name form-encoded.
+    const auto requests = backend.requests();
+    ASSERT_GT(requests.size(), firstRun);
+    const auto upload = testing_backend::decodeForm(requests[firstRun].body);
+    EXPECT_NE(std::find(upload.begin(), upload.end(),
+                        std::pair<std::string, std::string>{"username", "Ada <b>@@1</b>"}),
+              upload.end())
+        << requests[firstRun].body;
+    EXPECT_EQ(requests[firstRun].body.find('<'), std::string::npos);
+    EXPECT_EQ(again["player"]["player_brand"], 3);
+    EXPECT_EQ(again["factory"]["signs"], nlohmann::json::array({"Trademarks/Brand_3"}));
+}
+
+TEST_F(ProgramTest, AYearLedBringsTheResultsNewspaperAndPrizesThatTheStatisticsWindowPays) {
+    write("found.txt", kFirstPopupsClosed);
+    auto r = runProgram(headless("--script " + path("found.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    // A lead prepared for the end of 2022: December, and far more cars of every body type than any
+    // rival sells.
+    {
+        SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE Variables SET number = 12 WHERE name = 'current_month'");
+        db.exec("UPDATE statistics SET car1 = 1000, car2 = 1000, car3 = 1000, car4 = 1000, profit = 5000 "
+                "WHERE factory = 0 AND year = 2022 AND player_number = 1");
+    }
+    const std::string hud = "tap-ui FactoryUI/HUD/RightButtons/StatsButton\nwait 1.5\n";
+    write("year.txt", "wait 68\ndump " + path("results.json") +
+                          "\ntap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 3.5\n" +
+                          hud + "dump " + path("stats.json") +
+                          "\ntap-ui FactoryUI/Popups/LayoutCenter/Stats/Scroll/Content/Grid/Page/PrizeBlock/"
+                          "PrizeButton\nwait 1.5\ndump " +
+                          path("paid.json") + "\n");
+    r = runProgram(headless("--script " + path("year.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+
+    // The year's results: row 2 (the profit beat the year before), and the jingle 1.5 s after the
+    // page's own sound.
+    const auto results = state("results.json");
+    EXPECT_EQ(results["calendar"]["year"], 2023);
+    const nlohmann::json* page = openWindow(results, "Newspaper");
+    ASSERT_NE(page, nullptr) << results["ui"].dump();
+    EXPECT_TRUE(showsText(*page, "A record year for ")) << page->dump();
+    EXPECT_TRUE(showsText(*page, "a profit of 5000 coins")) << page->dump();
+    double paperAt = -1, jingleAt = -1;
+    for (const auto& shot : results["audio"]["oneShots"]) {
+        if (shot["clip"] == "Newspaper") paperAt = shot["time"];
+        if (shot["clip"] == "JingleBells") jingleAt = shot["time"];
+    }
+    ASSERT_GE(paperAt, 0);
+    ASSERT_GE(jingleAt, 0);
+    EXPECT_NEAR(jingleAt - paperAt, 1.5, 0.02);
+
+    // The statistics window: the player's row and the four rivals of 2023 at a twelfth of their
+    // year (January), and the prizes of 2022: four body types and the market, 900,000 in all.
+    const auto stats = state("stats.json");
+    const nlohmann::json* window = openWindow(stats, "Stats");
+    ASSERT_NE(window, nullptr) << stats["ui"].dump();
+    EXPECT_EQ(stats["calendar"]["month"], 1);
+    EXPECT_TRUE(showsText(*window, "You"));
+    std::vector<std::string> texts;
+    for (const auto& t : (*window)["texts"])
+        texts.push_back(t);
+    {
+        SQLite::Database db(database());
+        SQLite::Statement rivals(
+            db, "SELECT car1, car2, car3, car4 FROM statistics WHERE factory = 0 AND year = 2023 AND "
+                "player_number > 1");
+        int seen = 0;
+        while (rivals.executeStep()) {
+            std::vector<std::string> row;
+            int total = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int shown = static_cast<int>(std::nearbyint(rivals.getColumn(k).getInt() / 12.0f));
+                total += shown;
+                row.push_back(std::to_string(shown));
+            }
+            row.push_back(std::to_string(total));
+            EXPECT_NE(std::search(texts.begin(), texts.end(), row.begin(), row.end()), texts.end())
+                << nlohmann::json(row).dump() << " in " << window->dump();
+            ++seen;
+        }
+        EXPECT_EQ(seen, 4);
+    }
+    EXPECT_TRUE(showsText(*window, "Bonuses for 2022")) << window->dump();
+    EXPECT_TRUE(showsText(*window, "900000"));
+    EXPECT_TRUE(std::find((*window)["buttons"].begin(), (*window)["buttons"].end(),
+                          "Scroll/Content/Grid/Page/PrizeBlock/PrizeButton") != (*window)["buttons"].end());
+
+    // Paid: the money, not the month's profit, and the prize rows are gone.
+    const auto paid = state("paid.json");
+    const long long gained =
+        paid["player"]["money"].get<long long>() - stats["player"]["money"].get<long long>();
+    EXPECT_GE(gained, 900000 - 100) << "less what the line spent meanwhile";
+    EXPECT_LT(paid["player"]["monthProfit"].get<long long>() -
+                  stats["player"]["monthProfit"].get<long long>(),
+              900000);
+    SQLite::Database db(database());
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM stat_prizes").getInt(), 0);
+    const nlohmann::json* after = openWindow(paid, "Stats");
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(std::find((*after)["buttons"].begin(), (*after)["buttons"].end(),
+                          "Scroll/Content/Grid/Page/PrizeBlock/PrizeButton") == (*after)["buttons"].end());
 }

@@ -10,8 +10,8 @@ TEST(ScriptParse, CommandsCommentsAndBlankLines) {
     auto cmds =
         parseScript("# start\nwait 1.5\n\ntap 10 20\ntap-ui HUD/Scroll View/Money\n"
                     "drag 0 0 100 50 0.5\nscreenshot out/a b.png\ndump d.json\nexpect-log Demo tap at\n"
-                    "wheel 30 40 -2.5\n");
-    ASSERT_EQ(cmds.size(), 8u);
+                    "wheel 30 40 -2.5\ntype Ada  <b>@@1</b>\n");
+    ASSERT_EQ(cmds.size(), 9u);
     EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::Wait);
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[0].line, 2);
@@ -23,6 +23,8 @@ TEST(ScriptParse, CommandsCommentsAndBlankLines) {
     EXPECT_EQ(cmds[7].kind, ScriptCommand::Kind::Wheel);
     EXPECT_EQ(cmds[7].from, glm::vec2(30, 40));
     EXPECT_FLOAT_EQ(cmds[7].wheelSteps, -2.5f);
+    EXPECT_EQ(cmds[8].kind, ScriptCommand::Kind::Type);
+    EXPECT_EQ(cmds[8].text, "Ada  <b>@@1</b>") << "the rest of the line, as written";
 }
 
 TEST(ScriptParse, ErrorsNameTheLine) {
@@ -42,6 +44,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"tap 1 2x\n", 1, "Y must be a number"},
         {"wheel 1 2\n", 1, "usage: wheel X Y STEPS"},
         {"wheel 1 2 many\n", 1, "STEPS must be a number"},
+        {"type   \n", 1, "usage: type TEXT"},
     };
     for (const auto& c : cases) {
         try {
@@ -84,6 +87,9 @@ struct RunnerFixture : ::testing::Test {
             return f != "bad.png";
         };
         h.dump = [](const std::string&) { return true; };
+        h.textInput = [this](const std::string& text) {
+            events.push_back("type " + text + " @" + std::to_string(world.time().frameCount));
+        };
         return h;
     }
     void run(ScriptRunner& r, int maxTicks = 1000) {
@@ -107,6 +113,12 @@ TEST_F(RunnerFixture, WheelMovesThePointerThereAndRollsOnItsOwnTick) {
     ScriptRunner r(parseScript("wheel 5 6 3\nwheel 7 8 -1\n"), host(), world);
     run(r);
     EXPECT_EQ(events, (std::vector<std::string>{"move 5,6 @0", "wheel 3 @0", "move 7,8 @1", "wheel -1 @1"}));
+}
+
+TEST_F(RunnerFixture, TypingNeedsNoTickOfItsOwn) {
+    ScriptRunner r(parseScript("type Ada\ntype  B\ntap 1 2\n"), host(), world);
+    run(r);
+    EXPECT_EQ(events, (std::vector<std::string>{"type Ada @0", "type B @0", "down 1,2 @0", "up 1,2 @1"}));
 }
 
 TEST_F(RunnerFixture, WaitCountsScaledGameSeconds) {

@@ -139,6 +139,22 @@ TEST(RichTextTest, RichTextOffKeepsTagsAsText) {
     EXPECT_TRUE(fontChain()[static_cast<std::size_t>(rich.lines[0].runs[1].font)].bold);
 }
 
+TEST(RichTextTest, EscapedTextFormsNoTagAndShowsAsWritten) {
+    TextStyle base;
+    for (const char* typed : {"<b>Ada</b>", "<color=#FF0000>x", "<sprite=0>", "a < b", "<<size=80>>"}) {
+        SCOPED_TRACE(typed);
+        const RichText r = parseRichText(escapeRichText(typed), base);
+        ASSERT_EQ(r.spans.size(), 1u) << "one plain span";
+        EXPECT_FALSE(r.spans[0].bold);
+        EXPECT_EQ(r.spans[0].spriteIndex, -1);
+        EXPECT_FLOAT_EQ(r.spans[0].sizeScale, 1.0f);
+        std::string shown = r.text;
+        for (std::size_t at; (at = shown.find("\u2060")) != std::string::npos;)
+            shown.erase(at, std::string("\u2060").size());
+        EXPECT_EQ(shown, typed) << "only invisible joiners added";
+    }
+}
+
 TEST(TextLayoutTest, WrapsAtWordsAndSplitsOverlongWords) {
     REQUIRE_FONTS();
     const float twoWords = naturalWidth("conveyor belt");

@@ -4,6 +4,7 @@
 #include "game/core/game_events.hpp"
 #include "game/gui/bonus_windows.hpp"
 #include "game/gui/idle_bonus_controller.hpp"
+#include "game/gui/newspaper_controller.hpp"
 #include "game/gui/quests_window.hpp"
 #include "game/gui/workshop_gui.hpp"
 
@@ -92,14 +93,19 @@ TEST_F(GameEventsTest, AStationsWearRaisesTheHudsAlertAndTheFloorSetsItsMode) {
 }
 
 TEST_F(GameEventsTest, APopupRequestOpensItsWindow) {
+    auto won = std::make_shared<DictTypes::Newspaper>();
+    won->id = 19;
+    won->type = 19;
+    dict().AddRowData(won);
     startUi();
     EXPECT_TRUE(GameEvents::popupManagerRuns());
     GameEvents::popupRequested.invoke(popup_request::NoMoney{});
     EXPECT_NE(dynamic_cast<NoMoneyPopup*>(lastWindow(popups->layoutCenter)), nullptr);
     GameEvents::newspaperRequested.invoke(NewspaperRequest{19, 0, "", "", 0});
-    auto* paper = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    auto* paper = dynamic_cast<NewspaperController*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(paper, nullptr);
-    EXPECT_EQ(paper->windowName, "NewspaperChallengeWin");
+    EXPECT_EQ(paper->npType, 19);
+    EXPECT_EQ(paper->gameObject().name(), "NewspaperChallengeWin");
     // The full car park's notice reaches the HUD's alert through the popup manager.
     engine::LogCapture log;
     GameEvents::popupRequested.invoke(popup_request::ParkingFull{});

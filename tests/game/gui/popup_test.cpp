@@ -115,37 +115,16 @@ TEST_F(PopupTest, AClosingWindowIgnoresItsButtonsAndHidesOnce) {
     EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
 }
 
-TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
+// Every window the popup manager opens is built: none is a stand-in any more.
+TEST_F(PopupTest, EveryPopupTemplateIsARealWindow) {
     startUi();
-    struct Case {
-        const char* name;
-        std::function<void()> open;
-        const char* logLine; // empty: none required
-        const char* windowName;
-    };
-    PopupGUI* p = popups;
-    const Case cases[] = {
-        {"new company", [p] { p->ShowNewCompany(); }, "ShowNewCompany", "NewCompany"},
-        {"paper", [p] { p->ShowNewspaper(2, 7, "Acme", "100", 3); },
-         "ShowNewspaper: 2, ID: 7, companyName: Acme, value: 100", "Newspaper"},
-        {"paper won", [p] { p->ShowNewspaper(19, 0, "", "", 0); }, "", "NewspaperChallengeWin"},
-        {"paper lost", [p] { p->ShowNewspaper(18, 0, "", "", 0); }, "", "NewspaperChallengeFail"},
-        {"stats", [p] { p->ShowStatisticsWindow(); }, "", "Stats"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::LogCapture log;
-        c.open();
-        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    for (const std::string& name : popups->templateNames()) {
+        SCOPED_TRACE(name);
+        engine::GameObject& window = world->instantiate(name, popups->layoutCenter.get());
+        auto* w = window.getComponent<PopupController>();
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowName, c.windowName);
-        EXPECT_EQ(w->popupGUI.get(), popups);
-        EXPECT_TRUE(FactoryManager::areClicksLocked);
-        if (*c.logLine) {
-            EXPECT_TRUE(hasLine(log, c.logLine));
-        }
-        w->Hide();
-        EXPECT_FALSE(FactoryManager::areClicksLocked);
+        EXPECT_FALSE(w->isPlaceholder());
+        world->destroy(window);
     }
 }
 

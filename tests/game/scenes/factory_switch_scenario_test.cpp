@@ -229,13 +229,18 @@ TEST_F(FactorySwitchScenarioTest, SecondFactoryChallengesAndResetsAsAPlayerMeets
     for (int i = 0; i < 120 && !log.contains("ShowNewspaper: 19"); ++i)
         run(1.0);
     ASSERT_TRUE(log.contains("ShowNewspaper: 19"));
-    ASSERT_NE(popups().layoutCenter->findDescendant("NewspaperChallengeWin"), nullptr);
+    engine::GameObject* won = popups().layoutCenter->findDescendant("NewspaperChallengeWin");
+    ASSERT_NE(won, nullptr);
     EXPECT_EQ(var("last_unlocked_challenge"), 2);
+    EXPECT_TRUE(G::O->Kronos->stopGame) << "the calendar waits for the player";
 
-    // The newspaper's "go on" wipes map 1 and enters map 2.
-    player().wipeChallengeMap = 2;
-    G::O->SceneLoader->Load("WipeChallenge");
+    // The newspaper's next-map button wipes map 1 and enters map 2.
+    engine::GameObject* next = won->findDescendant("NextButton");
+    ASSERT_NE(next, nullptr);
+    tap(*next);
+    EXPECT_EQ(player().wipeChallengeMap, 2);
     ASSERT_TRUE(reach("FChallenge2"));
+    EXPECT_FALSE(G::O->Kronos->stopGame);
     EXPECT_EQ(G::O->getFactoryNumber(), 4);
     EXPECT_EQ(var("current_challenge"), 2);
     EXPECT_EQ(var("money_3"), 2000);
