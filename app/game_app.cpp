@@ -100,7 +100,8 @@ bool writeDump(engine::World& world, glm::vec2 screen, const std::string& file) 
                     e.text.substr(prefix.size(), e.text.find(' ', prefix.size()) - prefix.size());
                 shots.push_back({{"time", e.time}, {"clip", clip}});
             }
-        state["audio"] = {{"oneShots", std::move(shots)}};
+        // Beside the sound manager's own switches in the same section.
+        state["audio"]["oneShots"] = std::move(shots);
     }
     std::error_code ec;
     auto parent = std::filesystem::path(file).parent_path();

@@ -275,8 +275,10 @@ TEST_F(ProgramTest, ANewPlayerWhoFollowsTheTutorialAloneGetsABodyPressThatSellsB
         bool pointed;    // a marker points at it (else it is the open page's or popup's own button)
     };
     const std::vector<Step> steps = {
-        {center + "Tutorial/CloseButton", false},   // the page says: tap Build, put the press
-        {center + "NewCompany/CloseButton", false}, // the company is founded
+        {center + "Tutorial/CloseButton", false},       // the page says: tap Build, put the press
+        {center + "NewCompany/ChooseButton", false},    // the company is founded
+        {center + "Newspaper/Page/CloseButton", false}, // its newspaper
+        {center + "Tutorial/CloseButton", false},       // page 1 keeps page 2's marker
         {"FactoryUI/HUD/BottomBar/BuildButton", true},   {center + "Construction/Scroll/Content/Item1", true},
         {"FactoryUI/HUD/ConstructionBar/Confirm", true}, {"FactoryUI/HUD/RightButtons/QuestsButton", true},
     };
@@ -328,10 +330,9 @@ TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFrom
               "Scroll View/Catalogue/Workshop section/Workshop 2\nwait 0.5\ndump " + path("recipe.json") +
               "\ntap-ui " + encyclopedia + "Scroll View/Workshop details/Back to catalogue\nwait 0.5\ndump " +
               path("back.json") + "\ntap-ui " + encyclopedia + "Header/Close\nwait 0.5\ndump " +
-              path("page.json") + "\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\ntap-ui " + center +
-              "NewCompany/CloseButton\nwait 1.5\n"
-              "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " +
-              center + "Settings/Rows/Sound/SoundOn\nwait 1\ndump " + path("switched.json") + "\n");
+              path("page.json") + "\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\n" +
+              kFoundingClosed + "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " + center +
+              "Settings/Rows/Sound/SoundOn\nwait 1\ndump " + path("switched.json") + "\n");
     auto r = runProgram(headless("--script " + path("first.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
@@ -360,9 +361,8 @@ TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFrom
 
     // The second start applies the stored mode, and the settings show it. The privacy page, shipped
     // with the game, is logged instead of opened by a scripted run.
-    write("second.txt", "wait 7\ntap-ui " + center +
-                            "NewCompany/CloseButton\nwait 1.5\n"
-                            "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ndump " +
+    write("second.txt", "wait 7\n"
+                        "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ndump " +
                             path("again.json") + "\ntap-ui " + center +
                             "Settings/Rows/PrivacyButton\nwait 0.5\n");
     r = runProgram(headless("--script " + path("second.txt")));
@@ -387,16 +387,16 @@ TEST_F(ProgramTest, TheSettingsResetAsksFirstThenStartsTheFactoryAgain) {
     const std::string question = "FactoryUI/Popups/LayoutTop/ResetConfirm/Window/Buttons/";
     const std::string settings = "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " +
                                  center + "Settings/Rows/ResetButton\nwait 1\n";
-    write("reset.txt",
-          "wait 7\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\ntap-ui " + center +
-              "NewCompany/CloseButton\nwait 1.5\ntap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1.5\n"
-              "tap-ui " +
-              center +
-              "Construction/Scroll/Content/Item1\nwait 1.5\n"
-              "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 3\n" +
-              settings + "tap-ui " + question + "CancelButton\nwait 3\ndump " + path("kept.json") +
-              "\ntap-ui " + center + "Settings/CloseButton\nwait 1.5\n" + settings + "tap-ui " + question +
-              "ConfirmButton\nwait 10\ndump " + path("reset.json") + "\n");
+    write("reset.txt", kFirstPopupsClosed +
+                           "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1.5\n"
+                           "tap-ui " +
+                           center +
+                           "Construction/Scroll/Content/Item1\nwait 1.5\n"
+                           "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 3\n" +
+                           settings + "tap-ui " + question + "CancelButton\nwait 3\ndump " +
+                           path("kept.json") + "\ntap-ui " + center + "Settings/CloseButton\nwait 1.5\n" +
+                           settings + "tap-ui " + question + "ConfirmButton\nwait 10\ndump " +
+                           path("reset.json") + "\n");
     auto r = runProgram(headless("--script " + path("reset.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
