@@ -1263,7 +1263,9 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
     const auto tutorial = state("tutorial.json");
     const nlohmann::json* step = openWindow(tutorial, "Tutorial");
     ASSERT_NE(step, nullptr) << tutorial["ui"].dump();
-    EXPECT_TRUE((*step)["placeholder"]) << "until the tutorial is built";
+    EXPECT_FALSE((*step)["placeholder"]);
+    const auto& pageTexts = (*step)["texts"];
+    EXPECT_NE(std::find(pageTexts.begin(), pageTexts.end(), "STEP 1/6"), pageTexts.end()) << pageTexts.dump();
 
     // A second start on the same folder: the company stands, nothing asks for it again.
     write("again.txt", "wait 7\ndump " + path("again.json") + "\n");

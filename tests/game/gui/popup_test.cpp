@@ -121,7 +121,7 @@ TEST_F(PopupTest, EveryPopupTemplateIsARealWindow) {
     for (const std::string& name : popups->templateNames()) {
         SCOPED_TRACE(name);
         engine::GameObject& window = world->instantiate(name, popups->layoutCenter.get());
-        auto* w = window.getComponent<PopupController>();
+        auto* w = window.getComponentInChildren<GuiWindow>(true);
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(w->isPlaceholder());
         world->destroy(window);
