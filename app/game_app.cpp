@@ -13,6 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/platform/clock.hpp"
 #include "engine/platform/http_transport.hpp"
+#include "engine/platform/open_url.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/platform_error.hpp"
 #include "engine/platform/random.hpp"
@@ -99,7 +100,8 @@ bool writeDump(engine::World& world, glm::vec2 screen, const std::string& file) 
                     e.text.substr(prefix.size(), e.text.find(' ', prefix.size()) - prefix.size());
                 shots.push_back({{"time", e.time}, {"clip", clip}});
             }
-        state["audio"] = {{"oneShots", std::move(shots)}};
+        // Beside the sound manager's own switches in the same section.
+        state["audio"]["oneShots"] = std::move(shots);
     }
     std::error_code ec;
     auto parent = std::filesystem::path(file).parent_path();
@@ -178,6 +180,9 @@ public:
         else
             audio = std::make_unique<engine::SdlMixerAudio>();
         engine::setAudio(std::move(audio));
+        // A headless or scripted run never starts a browser; the address it would open is logged.
+        if (options_.headless || runner_)
+            engine::setUrlOpener([](const std::string& url) { engine::logInfo("Opening address: {}", url); });
 
         registerGameScenes(world_, GameSetup{options_.backend});
         world_.scenes().loadScene(kLaunchScene);
@@ -197,6 +202,7 @@ public:
             code = 2;
         }
         engine::setAudio(nullptr);
+        engine::setUrlOpener(nullptr);
         return code;
     }
 

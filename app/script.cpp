@@ -67,9 +67,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
             c.kind = ScriptCommand::Kind::Tap;
             c.from = {number(w[1], line, "X"), number(w[2], line, "Y")};
         } else if (verb == "tap-ui") {
-            expectCount(w, 2, line, "tap-ui PATH");
+            // The rest of the line: object names may hold spaces ("Scroll View").
+            if (rest.empty()) throw ScriptError(line, "usage: tap-ui PATH");
             c.kind = ScriptCommand::Kind::TapUi;
-            c.text = std::string(w[1]);
+            c.text = std::string(rest);
         } else if (verb == "drag") {
             expectCount(w, 6, line, "drag X1 Y1 X2 Y2 SECONDS");
             c.kind = ScriptCommand::Kind::Drag;

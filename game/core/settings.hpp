@@ -53,6 +53,15 @@ public:
     int goodRatingDisplayRate = 100;
     int defaultRatingDisplayRate = 20;
     std::vector<int> yearsToShowOn;
+    // The links of the settings window and the rating popups. An empty address hides its button;
+    // this build has no web site, support address or store page.
+    std::string websiteUrl;
+    std::string supportEmail;
+    std::string storeUrl;
+    // The privacy pages shipped with the game, by their path below its data folder: one for
+    // Russian, one for every other language.
+    std::string privacyPolicyPage = "privacy/privacy-policy.html";
+    std::string privacyPolicyPageRussian = "privacy/privacy-policy-ru.html";
 };
 
 // Global tuning values, reached as G::O->Variables (not the "Variables" table of the player database).

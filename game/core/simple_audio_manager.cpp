@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/state_report.hpp"
 #include "engine/platform/random.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/global.hpp"
@@ -31,6 +32,24 @@ void SimpleAudioManager::onCreated() {
 
 void SimpleAudioManager::start() {
     StartMusic();
+    ApplySoundMode();
+    if (stateSection_ == 0) {
+        engine::Ref<SimpleAudioManager> self = ref<SimpleAudioManager>();
+        stateSection_ = engine::addStateSection("audio", [self]() -> nlohmann::ordered_json {
+            if (!self) return nullptr;
+            return {{"sounds", self->audioEnabled},
+                    {"music", self->musicEnabled},
+                    {"musicPlaying", engine::audio().isMusicPlaying()}};
+        });
+    }
+}
+
+void SimpleAudioManager::onDestroyed() {
+    if (stateSection_ != 0) engine::removeStateSection(stateSection_);
+    stateSection_ = 0;
+}
+
+void SimpleAudioManager::ApplySoundMode() {
     int mode = 0;
     try {
         if (!G::O || !G::O->Metrics) throw std::runtime_error("no player database");
@@ -46,21 +65,19 @@ void SimpleAudioManager::start() {
 void SimpleAudioManager::applySoundMode(int mode) {
     switch (mode) {
     case 1:
-        musicEnabled = false;
-        StopMusic();
+        SetMusicOnOff(false);
         SetAudioOnOff(false);
         break;
     case 2:
-        musicEnabled = false;
-        StopMusic();
+        SetMusicOnOff(false);
         SetAudioOnOff(true);
         break;
     case 3:
-        musicEnabled = true;
+        SetMusicOnOff(true);
         SetAudioOnOff(true);
         break;
     case 4:
-        musicEnabled = true;
+        SetMusicOnOff(true);
         SetAudioOnOff(false);
         break;
     default:
@@ -104,10 +121,12 @@ void SimpleAudioManager::SetAudioOnOff(bool onOff) {
 }
 
 void SimpleAudioManager::SetMusicOnOff(bool onOff) {
+    const bool wasOn = musicEnabled;
     musicEnabled = onOff;
+    // Music that stays on keeps its track (and a playlist that gave up stays stopped).
     if (!onOff)
         StopMusic();
-    else if (!nextTrack.running())
+    else if (!wasOn && !nextTrack.running())
         StartMusic();
 }
 

@@ -36,7 +36,7 @@ public:
     void StopLoopSound(const std::string& name);
     // Off stops and forgets every loop; on brings none back.
     void SetAudioOnOff(bool onOff);
-    // Off stops the music; on starts the playlist when none is running.
+    // Off stops the music; turning it on from off starts the playlist when none is running.
     void SetMusicOnOff(bool onOff);
     void StopMusic();
     // Starts a new playlist chain, replacing one that runs.
@@ -44,13 +44,20 @@ public:
     void TestSound() { PlayLoopSound("assault-rifle-loop"); }
     void TestSound2() { StopLoopSound("assault-rifle-loop"); }
 
+    // Applies the current factory's "sound_mode" to both switches (at the start and at every
+    // factory-scene start, so the settings window and the audio agree after a factory switch).
+    // A value outside 1 to 4 changes nothing.
+    void ApplySoundMode();
+
 protected:
     // Sets the music volume, loads the clips and fills clipLinks (a repeated name keeps the first).
     void onCreated() override;
-    // Starts the playlist, then applies "sound_mode".
+    // Starts the playlist, then applies "sound_mode"; adds the state dump's "audio" section.
     void start() override;
+    void onDestroyed() override;
 
 private:
     engine::Routine playlist();
     void applySoundMode(int mode);
+    int stateSection_ = 0;
 };

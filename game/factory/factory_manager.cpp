@@ -146,6 +146,9 @@ void FactoryManager::start() {
         }
     }
     UpdateParkingLevel();
+    // Each factory keeps its own sound settings.
+    if (G::O)
+        if (SimpleAudioManager* audio = G::O->SimpleAudioManager.get()) audio->ApplySoundMode();
     if (stateSection_ == 0) {
         engine::Ref<FactoryManager> self = ref<FactoryManager>();
         stateSection_ =

@@ -295,8 +295,12 @@ void buildConstructionWindow(GameObject& root) {
             if (r && r->id > 0) buildEntry(view.content, window, r->id, leafOf(r->pic.value_or("")));
     }
 
-    ui::El hand = ui::image(win, "HelperHand", "WorkShops/Construction/Hand", engine::colors::kWhite);
-    hand.anchor({0.5f, 1}).pivot({0.5f, 1}).size(180, 180).pos(200, -330).raycast(false).active(false);
+    // The hand points at the body press, the first station a new factory builds; it lies on the
+    // entry, so it scrolls with it.
+    GameObject* press = view.content.object().findChild("Item1");
+    ui::El hand =
+        ui::image(press ? *press : win, "HelperHand", "WorkShops/Construction/Hand", engine::colors::kWhite);
+    hand.anchor({0.5f, 0.5f}).pivot({0.5f, 1}).size(170, 170).pos(120, 40).raycast(false).active(false);
     window.helperHand = &hand.object();
 }
 

@@ -13,14 +13,19 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/challenge_windows.hpp"
 #include "game/gui/construction_window.hpp"
+#include "game/gui/encyclopedia_window.hpp"
 #include "game/gui/gate_popup.hpp"
+#include "game/gui/idle_bonus_controller.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/new_company.hpp"
 #include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/rate_windows.hpp"
+#include "game/gui/settings_window.hpp"
 #include "game/gui/stats_window.hpp"
+#include "game/gui/tutorial_controller.hpp"
 #include "game/gui/window_style.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
@@ -337,6 +342,10 @@ void buildPlaceholderWindow(GameObject& root, const std::string& name) {
 void registerGuiTemplates(engine::World& world) {
     const PopupGUI names; // the default template names
     registerConstructionWindowTemplate(world, names.constructionPrefab.name);
+    registerSettingsTemplate(world, names.settingsPrefab.name);
+    registerRateTemplates(world, names.rateGamePrefab.name, names.ratePrefab.name);
+    registerTutorialTemplate(world, names.tutorialPrefab.name);
+    registerEncyclopediaTemplate(world);
     registerNewCompanyTemplates(world, names.newCompanyPrefab.name);
     registerNewspaperTemplates(world, names.newspaperPrefab.name, names.newspaperPrefabChallengeFail.name,
                                names.newspaperPrefabChallengeWin.name);

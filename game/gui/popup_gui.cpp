@@ -20,7 +20,9 @@
 #include "game/gui/newspaper_controller.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/rate_windows.hpp"
 #include "game/gui/stats_window.hpp"
+#include "game/gui/tutorial_controller.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
@@ -129,7 +131,28 @@ nlohmann::ordered_json PopupGUI::uiState() const {
                                {"buttons", std::move(buttons)}});
         }
     }
-    return {{"windows", std::move(windows)}};
+    // What the tutorial points at now: the HUD's arrows (on their buttons), the build menu's hand
+    // (on its entry) and the floor's markers (at their place).
+    nlohmann::ordered_json pointers = nlohmann::ordered_json::array();
+    if (auto* tutorial = world().findObjectOfType<TutorialGameplayController>(true))
+        for (const auto& marker : tutorial->steps) {
+            engine::GameObject* m = marker.get();
+            if (!m || !m->activeInHierarchy()) continue;
+            if (m->getComponent<engine::RectTransform>() && m->parent()) {
+                pointers.push_back({{"on", engine::uiPath(*m->parent())}});
+            } else {
+                const glm::vec3 at = m->transform().position();
+                pointers.push_back({{"at", {at.x, at.z}}});
+            }
+        }
+    for (const auto* container : {&layoutBottom, &layoutCenter, &layoutTop})
+        if (engine::GameObject* c = container->get())
+            for (engine::GameObject* o : c->descendants())
+                if (o->name() == "HelperHand" && o->activeInHierarchy() && o->parent())
+                    pointers.push_back({{"on", engine::uiPath(*o->parent())}});
+    return {{"windows", std::move(windows)},
+            {"tutorial",
+             {{"step", TutorialGameplayController::tutorialInGameStep}, {"pointers", std::move(pointers)}}}};
 }
 
 template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
@@ -309,8 +332,7 @@ void PopupGUI::ShowRateGamePopup(int RateType) {
     PopupController* p = open(rateGamePrefab, layoutCenter.get());
     if (!p) return;
     p->Show();
-    // RateGameController keeps RateType once it is built.
-    (void)RateType;
+    if (auto* rate = dynamic_cast<RateGameController*>(p)) rate->iOSRateWinType = RateType;
 }
 
 void PopupGUI::ShowStoreWindow() {
@@ -377,7 +399,20 @@ void PopupGUI::ShowNewspaper(int newspaperType, int newspaperID, const std::stri
 void PopupGUI::ShowTutorial(int stepID) {
     engine::logInfo("ShowTutorial: {}", stepID);
     if (!G::O || G::O->getFactoryNumber() != 0) return;
-    if (PopupController* p = open(tutorialPrefab, layoutCenter.get())) p->Show();
+    PopupController* p = open(tutorialPrefab, layoutCenter.get());
+    if (!p) return;
+    if (auto* tutorial = dynamic_cast<TutorialController*>(p)) {
+        try {
+            tutorial->StartStep(stepID);
+        } catch (const std::exception& e) {
+            // A page without its text leaves no window behind that holds the lock.
+            engine::logError("Tutorial page {}: {}", stepID, e.what());
+            p->gameObject().setActive(false);
+            world().destroy(p->gameObject());
+            return;
+        }
+    }
+    p->Show();
 }
 
 void PopupGUI::ShowNewCompany() {

@@ -76,6 +76,7 @@ public:
     void ShowChallengeInfoPopup(int challengeId);
     void ShowNewspaper(int newspaperType, int newspaperID, const std::string& companyName,
                        const std::string& value, int companyDictID);
+    // Tutorial page stepID (1 to 6, 12, 13; 10 and 14 lead on to 12 and 13), first factory only.
     void ShowTutorial(int stepID);
     void ShowNewCompany();
     void ShowGateUpgrade(int gateID, int gateType);
@@ -102,6 +103,7 @@ public:
     // The "ui" section of the state dump: every open window with its path from the canvas, whether
     // it is a stand-in and whether it is closing, the texts a player sees on it and the paths below
     // it of its buttons that take taps now (a button in its lock-out second counts).
+    // Its "tutorial" entry: the floor's tutorial step and what the tutorial points at now.
     nlohmann::ordered_json uiState() const;
 
 protected:

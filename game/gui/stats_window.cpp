@@ -32,7 +32,6 @@ using engine::TextAnchor;
 namespace {
 
 constexpr float kPageWidth = 1440.0f;
-constexpr const char* kEncyclopediaStandIn = "Encyclopedia";
 
 std::int64_t bonus(int Variables::*field, int fallback) {
     const Variables* v = G::O ? G::O->Variables.get() : nullptr;
@@ -250,21 +249,9 @@ void StatsWindow::ShowLeaderboards() {
 
 void StatsWindow::ShowEncyclopedia() {
     if (isClosing()) return;
-    PopupGUI* popup = popupGUI.get();
-    GameObject* container = popup ? popup->layoutCenter.get() : nullptr;
-    if (!container) return;
-    GameObject& window = world().instantiate(encyclopediaPrefab, container);
-    window.transform().localPosition = glm::vec3(0.0f);
-    window.transform().localScale = glm::vec3(1.0f);
-    auto* encyclopedia = window.getComponent<PopupController>();
-    if (!encyclopedia) {
-        engine::logError("Template '{}' has no popup component", encyclopediaPrefab.name);
-        world().destroy(window);
-        return;
-    }
-    encyclopedia->popupGUI = popup;
-    encyclopedia->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreenCenter;
-    encyclopedia->Show();
+    // The encyclopedia shows in place of the statistics page until it is closed.
+    if (GameObject* view = statisticsView.get())
+        EncyclopediaWindow::OpenFromButton(*view, encyclopediaPrefab);
 }
 
 void StatsWindow::Hide() {
@@ -474,8 +461,4 @@ void buildStatsWindow(GameObject& root) {
 
 void registerStatsWindowTemplate(engine::World& world, const std::string& name) {
     if (!world.hasTemplate(name)) world.registerTemplate(name, buildStatsWindow);
-    // The encyclopedia's stand-in until the encyclopedia is built.
-    if (!world.hasTemplate(kEncyclopediaTemplate))
-        world.registerTemplate(kEncyclopediaTemplate,
-                               [](GameObject& root) { buildPlaceholderWindow(root, kEncyclopediaStandIn); });
 }

@@ -5,6 +5,7 @@
 #include "engine/core/world.hpp"
 #include "engine/render/types.hpp"
 #include "game/core/vorn_behavior.hpp"
+#include "game/gui/encyclopedia_window.hpp"
 #include "game/gui/gui_window.hpp"
 
 #include <array>
@@ -13,9 +14,6 @@
 #include <vector>
 
 class PopupGUI;
-
-// The encyclopedia the statistics window opens.
-inline constexpr const char* kEncyclopediaTemplate = "Popups/Encyclopedia";
 
 namespace engine {
 class GridLayoutGroup;

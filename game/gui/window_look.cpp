@@ -47,6 +47,19 @@ ui::El videoButton(GameObject& parent, const std::string& name, const std::strin
     return b;
 }
 
+ui::El paragraph(GameObject& parent, const std::string& name, const std::string& value, float size,
+                 TextAnchor align) {
+    ui::El t = ui::text(parent, name, value, size);
+    t.align(align).wrap(true).autoSize(size * 0.6f, size).raycast(false);
+    return t;
+}
+
+ui::El rootPanel(GameObject& root, float width, float height) {
+    ui::El panel(root);
+    panel.image("", kPanel).anchor({0.5f, 0.5f}).size(width, height);
+    return panel;
+}
+
 ui::El windowPanel(GameObject& root, PopupController& popup, const std::string& title, float width,
                    float height) {
     engine::Ref<PopupController> self = &popup;

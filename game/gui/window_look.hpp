@@ -37,6 +37,12 @@ engine::ui::El captionButton(engine::GameObject& parent, const std::string& name
 // A video button: the video icon before the caption.
 engine::ui::El videoButton(engine::GameObject& parent, const std::string& name, const std::string& caption,
                            std::function<void()> action);
+// A wrapped text that shrinks to fit its rectangle.
+engine::ui::El paragraph(engine::GameObject& parent, const std::string& name, const std::string& value,
+                         float size, engine::TextAnchor align = engine::TextAnchor::UpperLeft);
+// Makes a small popup's root its panel: centred, width x height, so its controls lie right below it
+// ("Settings/CloseButton"). Taps beside it reach the popup layer's blocker.
+engine::ui::El rootPanel(engine::GameObject& root, float width, float height);
 // The window's panel over the root (centred, width x height) with its title at the top and the
 // close button ("CloseButton") in the upper right corner, which hides the popup. Returns the panel.
 engine::ui::El windowPanel(engine::GameObject& root, PopupController& popup, const std::string& title,

@@ -2,6 +2,7 @@
 #include "game/player/player_sync.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/app_version.hpp"
 #include "engine/platform/platform_kind.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/game_events.hpp"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr const char* kGateway = "gateway";
-// The application's version text, sent with registration and uploads.
-constexpr const char* kApplicationVersion = "1.0.0";
 
 std::string intVariable(const std::string& name) {
     return std::to_string(variableInt64(metricsDb().GetVariable(name).number));
@@ -94,7 +93,7 @@ void PlayerData::UpdateServerData() {
         auto mark = std::make_shared<RegistrationMark>(registering_, factory);
         HTTPClient::RequestData form;
         form["action"] = "registerUser";
-        form["init_version"] = kApplicationVersion;
+        form["init_version"] = engine::applicationVersion();
         http->SendRequest(kGateway, form, [self, factory, mark](const HTTPClient::ResponseData& response) {
             if (PlayerData* p = self.get()) p->netListener(response, factory);
         });
@@ -138,7 +137,7 @@ void PlayerData::UpdateServerData() {
     form["tutorial_last"] = intVariable("tutorial_last");
     form["income_highscore"] = intVariable("income_highscore");
     form["game_year"] = std::to_string(kronos ? kronos->currentYear : Kronos::kFirstYear);
-    form["version"] = kApplicationVersion;
+    form["version"] = engine::applicationVersion();
     for (int n = 1; n <= 10; ++n)
         form["challenge_stats_" + std::to_string(n)] = challengeStats[n - 1];
 

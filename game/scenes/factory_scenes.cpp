@@ -3,6 +3,7 @@
 #include "game/gui/gui_templates.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/tutorial_controller.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
@@ -155,7 +156,12 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
             return {colX(1), 0, rowZ(i)};
         }
     };
+    // Markers 2, 4 and 5 point at the HUD's build, confirm and quests buttons (added with the HUD).
     for (int i = 0; i < 10; ++i) {
+        if (i == 2 || i == 4 || i == 5) {
+            tutorial.steps.emplace_back();
+            continue;
+        }
         GameObject& m = place(world, "Pointer", markerAt(i), 0, "Step " + std::to_string(i));
         m.setTag("Untagged");
         m.setActive(false);
@@ -194,7 +200,7 @@ void buildFactoryScene(engine::World& world, const FactoryFloorPlan& plan) {
     fm.parking2 = parks.level[1]->ref();
     fm.parking3 = parks.level[2]->ref();
     // The HUD and the popup manager of this floor.
-    addFactoryUi(world);
+    addHudTutorialMarkers(addFactoryUi(world), tutorial);
 }
 
 void registerFactoryScenes(engine::World& world) {

@@ -96,6 +96,8 @@ void buildMain(engine::World& world, const GameSetup& setup) {
     auto& settings = go.addComponent<Settings>();
     settings.yearsToShowOn = {2023, 2025, 2027, 2029};
     auto& variables = go.addComponent<Variables>();
+    // The tutorial's first run has six pages.
+    variables.maxTutorialSteps = 6;
 
     DataManagerSettings dict;
     dict.dataTypesNamespace = "DictTypes";

@@ -197,8 +197,8 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 }
 
 TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
-    // The founding window and the tutorial's stand-in a new factory opens, the stand-in closing;
-    // then the build menu.
+    // The tutorial page and the founding window a new factory opens, the page closing; then the build
+    // menu.
     write("ui.txt", "wait 7\ndump " + path("open.json") +
                         "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
                         path("closing.json") + "\nwait 1\n" + kFoundingClosed +
@@ -220,10 +220,10 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
     auto open = windows("open.json");
     ASSERT_EQ(open.size(), 2u);
     const nlohmann::json& tutorial = open.at(center + "Tutorial");
-    EXPECT_TRUE(tutorial["placeholder"]);
+    EXPECT_FALSE(tutorial["placeholder"]);
     EXPECT_FALSE(tutorial["closing"]);
-    EXPECT_TRUE(has(tutorial["texts"], "Close")) << tutorial.dump();
-    EXPECT_EQ(tutorial["buttons"], nlohmann::json::array({"CloseButton"}));
+    EXPECT_TRUE(has(tutorial["texts"], "STEP 2/6")) << tutorial.dump();
+    EXPECT_TRUE(has(tutorial["buttons"], "CloseButton")) << tutorial.dump();
     const nlohmann::json& founding = open.at(center + "NewCompany");
     EXPECT_FALSE(founding["placeholder"]);
     EXPECT_FALSE(founding["closing"]);
@@ -249,6 +249,162 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
     EXPECT_TRUE(has(m["buttons"], "Scroll/Content/Item-1"));
     EXPECT_TRUE(has(m["buttons"], "Scroll/Content/Item1"));
     EXPECT_FALSE(has(m["buttons"], "Scroll/Content/Item2")) << "locked until a quest is done";
+}
+
+// What the tutorial points at in a state dump: the paths of the controls under its markers.
+std::vector<std::string> pointedAt(const nlohmann::json& state) {
+    std::vector<std::string> out;
+    for (const auto& p : state["ui"]["tutorial"]["pointers"])
+        if (p.contains("on")) out.push_back(p["on"]);
+    return out;
+}
+
+// The open windows of a state dump by their paths.
+std::map<std::string, nlohmann::json> windowsOf(const nlohmann::json& state) {
+    std::map<std::string, nlohmann::json> out;
+    for (const auto& w : state["ui"]["windows"])
+        out[w["path"].get<std::string>()] = w;
+    return out;
+}
+
+TEST_F(ProgramTest, ANewPlayerWhoFollowsTheTutorialAloneGetsABodyPressThatSellsBodies) {
+    // Each step: dump what is shown, then tap exactly what the page or the marker points at.
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    struct Step {
+        std::string tap; // the control tapped after the dump
+        bool pointed;    // a marker points at it (else it is the open page's or popup's own button)
+    };
+    const std::vector<Step> steps = {
+        {center + "Tutorial/CloseButton", false},       // the page says: tap Build, put the press
+        {center + "NewCompany/ChooseButton", false},    // the company is founded
+        {center + "Newspaper/Page/CloseButton", false}, // its newspaper
+        {center + "Tutorial/CloseButton", false},       // page 1 keeps page 2's marker
+        {"FactoryUI/HUD/BottomBar/BuildButton", true},   {center + "Construction/Scroll/Content/Item1", true},
+        {"FactoryUI/HUD/ConstructionBar/Confirm", true}, {"FactoryUI/HUD/RightButtons/QuestsButton", true},
+    };
+    std::string script = "wait 7\n";
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        script +=
+            "dump " + path("s" + std::to_string(i) + ".json") + "\ntap-ui " + steps[i].tap + "\nwait 1.5\n";
+    // A few game minutes of the line running, whatever the quest rewards open meanwhile.
+    script += "wait 150\n";
+    write("tutorial.txt", script);
+    auto r = runProgram(headless("--script " + path("tutorial.txt") + " --dump-state " + path("end.json")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+
+    const auto first = state("s0.json");
+    const auto page = windowsOf(first).at(center + "Tutorial");
+    EXPECT_NE(std::find(page["texts"].begin(), page["texts"].end(), "STEP 2/6"), page["texts"].end())
+        << page.dump();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].tap);
+        const auto shown = state("s" + std::to_string(i) + ".json");
+        const auto pointers = pointedAt(shown);
+        if (steps[i].pointed) {
+            EXPECT_EQ(pointers, std::vector<std::string>{steps[i].tap})
+                << "the tutorial points at it, and only at it";
+        }
+    }
+    EXPECT_TRUE(pointedAt(first).empty()) << "the first page comes before any marker";
+
+    const auto end = state("end.json");
+    const auto press = buildingAt(end, 4, -35.0f, 45.0f); // the body press on the line's empty tile
+    ASSERT_TRUE(press.has_value()) << end["factory"]["buildings"].dump();
+    // Sales at the exit; a steel block sells for 1, a body panel for far more.
+    constexpr int kIncome = 1, kSteelSale = 1;
+    const auto events = questEvents(r.output);
+    EXPECT_GT(std::count_if(events.begin(), events.end(),
+                            [&](const QuestEvent& e) { return e.type == kIncome && e.number > kSteelSale; }),
+              10)
+        << "bodies are sold";
+    EXPECT_GT(end["player"]["money"].get<long long>(), 2000);
+}
+
+TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFromTheTutorial) {
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    const std::string encyclopedia = center + "Tutorial/Encyclopedia/";
+    write("first.txt",
+          "wait 7\ntap-ui " + center + "Tutorial/Page/EncyclopediaButton\nwait 1\ndump " +
+              path("catalogue.json") + "\ntap-ui " + encyclopedia +
+              "Scroll View/Catalogue/Workshop section/Workshop 2\nwait 0.5\ndump " + path("recipe.json") +
+              "\ntap-ui " + encyclopedia + "Scroll View/Workshop details/Back to catalogue\nwait 0.5\ndump " +
+              path("back.json") + "\ntap-ui " + encyclopedia + "Header/Close\nwait 0.5\ndump " +
+              path("page.json") + "\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\n" +
+              kFoundingClosed + "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " + center +
+              "Settings/Rows/Sound/SoundOn\nwait 1\ndump " + path("switched.json") + "\n");
+    auto r = runProgram(headless("--script " + path("first.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+
+    auto texts = [&](const std::string& file) {
+        return windowsOf(state(file)).at(center + "Tutorial")["texts"];
+    };
+    auto has = [](const nlohmann::json& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    EXPECT_TRUE(has(texts("catalogue.json"), "Encyclopedia")) << texts("catalogue.json").dump();
+    EXPECT_FALSE(has(texts("catalogue.json"), "Got it")) << "the page is hidden under the encyclopedia";
+    EXPECT_TRUE(has(texts("recipe.json"), "Welding")) << texts("recipe.json").dump();
+    EXPECT_TRUE(has(texts("recipe.json"), "All workshops")) << texts("recipe.json").dump();
+    EXPECT_TRUE(has(texts("back.json"), "Questions and answers")) << texts("back.json").dump();
+    EXPECT_TRUE(has(texts("page.json"), "Got it")) << "closing the encyclopedia brings the page back";
+    EXPECT_FALSE(has(texts("page.json"), "Questions and answers"));
+
+    const auto switched = state("switched.json");
+    EXPECT_EQ(switched["audio"]["sounds"], false);
+    EXPECT_EQ(switched["audio"]["music"], true);
+    {
+        SQLite::Database db(database());
+        EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'sound_mode'").getInt(), 4);
+    }
+
+    // The second start applies the stored mode, and the settings show it. The privacy page, shipped
+    // with the game, is logged instead of opened by a scripted run.
+    write("second.txt", "wait 7\n"
+                        "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ndump " +
+                            path("again.json") + "\ntap-ui " + center +
+                            "Settings/Rows/PrivacyButton\nwait 0.5\n");
+    r = runProgram(headless("--script " + path("second.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Opening address: file://"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/privacy/privacy-policy.html"), std::string::npos);
+    EXPECT_EQ(r.output.find("Refusing to open"), std::string::npos);
+    const auto again = state("again.json");
+    EXPECT_EQ(again["audio"]["sounds"], false);
+    EXPECT_EQ(again["audio"]["music"], true);
+    EXPECT_EQ(again["audio"]["musicPlaying"], true);
+    const auto settingsWindow = windowsOf(again).at(center + "Settings");
+    std::vector<std::string> buttons = settingsWindow["buttons"];
+    EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Sound/SoundOff") != buttons.end())
+        << settingsWindow.dump();
+    EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Music/MusicOn") != buttons.end());
+    EXPECT_TRUE(std::find(buttons.begin(), buttons.end(), "Rows/Sound/SoundOn") == buttons.end());
+}
+
+TEST_F(ProgramTest, TheSettingsResetAsksFirstThenStartsTheFactoryAgain) {
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    const std::string question = "FactoryUI/Popups/LayoutTop/ResetConfirm/Window/Buttons/";
+    const std::string settings = "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " +
+                                 center + "Settings/Rows/ResetButton\nwait 1\n";
+    write("reset.txt", kFirstPopupsClosed +
+                           "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1.5\n"
+                           "tap-ui " +
+                           center +
+                           "Construction/Scroll/Content/Item1\nwait 1.5\n"
+                           "tap-ui FactoryUI/HUD/ConstructionBar/Confirm\nwait 3\n" +
+                           settings + "tap-ui " + question + "CancelButton\nwait 3\ndump " +
+                           path("kept.json") + "\ntap-ui " + center + "Settings/CloseButton\nwait 1.5\n" +
+                           settings + "tap-ui " + question + "ConfirmButton\nwait 10\ndump " +
+                           path("reset.json") + "\n");
+    auto r = runProgram(headless("--script " + path("reset.txt")));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    EXPECT_TRUE(buildingAt(state("kept.json"), 4, -35.0f, 45.0f).has_value()) << "cancel keeps the factory";
+    const auto reset = state("reset.json");
+    EXPECT_FALSE(buildingAt(reset, 4, -35.0f, 45.0f).has_value());
+    EXPECT_GE(reset["player"]["money"].get<long long>(), 1990) << "the starting money again";
+    EXPECT_TRUE(windowsOf(reset).count(center + "Tutorial")) << "a new start's first page shows again";
 }
 
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
@@ -811,7 +967,8 @@ TEST_F(ProgramTest, WithoutABackendTheGameSaysSoOnceAndSendsNothing) {
 TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTheWelcomeBack) {
     testing_backend::TestBackend backend;
     backend.script({200, gatewayReply(R"({"action":"registerUser","id":4711})")});
-    auto r = runProgram(headless("--seconds 3 --backend " + backend.baseUrl()));
+    // Long enough for the floor to start and its first tutorial page to open.
+    auto r = runProgram(headless("--seconds 8 --backend " + backend.baseUrl()));
     ASSERT_EQ(r.code, 0) << r.output;
     const auto firstRun = backend.requests();
     ASSERT_FALSE(firstRun.empty()) << r.output;
@@ -822,10 +979,13 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     for (std::size_t i = 1; i < firstRun.size(); ++i)
         EXPECT_EQ(testing_backend::decodeForm(firstRun[i].body).at(0),
                   (std::pair<std::string, std::string>{"action", "getUserData"}));
+    long long storedMoney = 0; // the first run's steel blocks were paid for
     {
         SQLite::Database db(path("data/metrics.bytes"));
         EXPECT_EQ(db.execAndGet("SELECT number FROM Variables WHERE name = 'id'").getInt(), 4711);
+        storedMoney = db.execAndGet("SELECT number FROM Variables WHERE name = 'money'").getInt64();
     }
+    EXPECT_GT(storedMoney, 1900);
 
     // The second start uploads the progress; the backend says the player was away two hours. A
     // dump every half second shows when the floor starts and when the offer opens.
@@ -875,7 +1035,7 @@ TEST_F(ProgramTest, ABackendRegistersTheNewPlayerThenTakesTheProgressAndOffersTh
     const std::map<std::string, std::string> values(upload.begin(), upload.end());
     EXPECT_EQ(values.at("action"), "getUserData");
     EXPECT_EQ(values.at("id"), "4711");
-    EXPECT_EQ(values.at("money"), "2000");
+    EXPECT_EQ(values.at("money"), std::to_string(storedMoney));
     EXPECT_EQ(values.at("ads_income"), "0");
     EXPECT_EQ(values.at("source"), "");
     EXPECT_EQ(values.at("platform"), "Kardo");
@@ -1103,7 +1263,9 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
     const auto tutorial = state("tutorial.json");
     const nlohmann::json* step = openWindow(tutorial, "Tutorial");
     ASSERT_NE(step, nullptr) << tutorial["ui"].dump();
-    EXPECT_TRUE((*step)["placeholder"]) << "until the tutorial is built";
+    EXPECT_FALSE((*step)["placeholder"]);
+    const auto& pageTexts = (*step)["texts"];
+    EXPECT_NE(std::find(pageTexts.begin(), pageTexts.end(), "STEP 1/6"), pageTexts.end()) << pageTexts.dump();
 
     // A second start on the same folder: the company stands, nothing asks for it again.
     write("again.txt", "wait 7\ndump " + path("again.json") + "\n");

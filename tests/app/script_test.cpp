@@ -8,7 +8,7 @@ using namespace app;
 
 TEST(ScriptParse, CommandsCommentsAndBlankLines) {
     auto cmds =
-        parseScript("# start\nwait 1.5\n\ntap 10 20\ntap-ui HUD/Money\n"
+        parseScript("# start\nwait 1.5\n\ntap 10 20\ntap-ui HUD/Scroll View/Money\n"
                     "drag 0 0 100 50 0.5\nscreenshot out/a b.png\ndump d.json\nexpect-log Demo tap at\n"
                     "wheel 30 40 -2.5\ntype Ada  <b>@@1</b>\n");
     ASSERT_EQ(cmds.size(), 9u);
@@ -16,7 +16,7 @@ TEST(ScriptParse, CommandsCommentsAndBlankLines) {
     EXPECT_DOUBLE_EQ(cmds[0].seconds, 1.5);
     EXPECT_EQ(cmds[0].line, 2);
     EXPECT_EQ(cmds[1].from, glm::vec2(10, 20));
-    EXPECT_EQ(cmds[2].text, "HUD/Money");
+    EXPECT_EQ(cmds[2].text, "HUD/Scroll View/Money");
     EXPECT_EQ(cmds[3].to, glm::vec2(100, 50));
     EXPECT_EQ(cmds[4].text, "out/a b.png");
     EXPECT_EQ(cmds[6].text, "Demo tap at");

@@ -1,5 +1,6 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/open_url.hpp"
+#include "engine/platform/paths.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,42 @@ TEST(OpenUrlLaunch, MissingOpenerIsAWarningNotACrash) {
     LogCapture log;
     EXPECT_FALSE(openUrl("https://example.com"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "xdg-open"));
+}
+
+// Of the local addresses, only existing files inside the game's installed data open.
+TEST_F(OpenUrlTest, OpensFilesOfTheGamesDataAndNoOtherLocalFile) {
+    TempDir temp;
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(temp.path()) / "share";
+    fs::create_directories(data / "privacy");
+    std::ofstream(data / "privacy" / "policy page.html") << "<html></html>";
+    std::ofstream(fs::path(temp.path()) / "secret.txt") << "x";
+    fs::create_symlink(fs::path(temp.path()) / "secret.txt", data / "privacy" / "link.html");
+    Paths::setApplicationDataPathOverride(data.string());
+
+    const std::string page = dataFileUrl("privacy/policy page.html");
+    EXPECT_EQ(page.find(' '), std::string::npos) << "spaces are encoded: " << page;
+    struct Case {
+        std::string url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {page, true},
+        {"file://localhost" + page.substr(7), true},
+        {dataFileUrl("privacy/missing.html"), false},
+        {dataFileUrl("privacy"), false},                  // a folder
+        {dataFileUrl("privacy/../../secret.txt"), false}, // outside, by ".."
+        {dataFileUrl("privacy/link.html"), false},        // outside, by a link
+        {"file://" + temp.path() + "/secret.txt", false},
+        {"file://otherhost" + page.substr(7), false},
+        {"file:" + page.substr(7), false},
+        {page.substr(0, page.size() - 5) + "%zz", false},      // a broken escape
+        {page.substr(0, page.size() - 5) + "%0a.html", false}, // a control character
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        EXPECT_EQ(openUrl(c.url), c.opens) << c.url;
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
+    }
+    Paths::setApplicationDataPathOverride("");
 }

@@ -159,7 +159,18 @@ TEST_F(PictureContentTest, FixedPicturePathsOfTheWindowsExist) {
                                        "WorkShops/Construction/ElevatorX2",
                                        "WorkShops/Construction/Lock",
                                        "WorkShops/Construction/Hand",
-                                       "Car_Body/sedan"};
+                                       "Car_Body/sedan",
+                                       "Ui/Tutorial/ArrowDown",
+                                       "Ui/Tutorial/ArrowRight",
+                                       "Ui/Rate/Star",
+                                       "Ui/Rate/StarEmpty",
+                                       "Ui/Encyclopedia/ProductionLine"};
+    // The tutorial's page pictures.
+    for (int page : {1, 2, 3, 4, 5, 6, 12, 13})
+        wanted.push_back("Ui/Tutorial/Page" + std::to_string(page));
+    for (const char* e : {"Header", "OverviewPanel", "ProductionGrid", "WorkshopRow", "RecipeIllustration",
+                          "RecipeInput", "RecipeOutput", "RecipeArrow", "Panel", "Button", "Chevron"})
+        wanted.push_back(std::string("Ui/Encyclopedia/") + e);
     // Defaults of the quest cards when no part row matches, per body, suspension and engine number.
     for (int n = 1; n <= 4; ++n)
         for (const char* stage :

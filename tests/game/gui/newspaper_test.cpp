@@ -1,5 +1,7 @@
 #include "company_fixture.hpp"
 
+#include "game/gui/tutorial_controller.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -246,9 +248,9 @@ TEST_F(NewspaperTest, TheFoundingPageOpensTutorialPageOneOnce) {
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.text == "ShowTutorial: 1"; }),
         1);
-    const auto tutorials = windowsOf<PopupPlaceholder>();
+    const auto tutorials = windowsOf<TutorialController>();
     ASSERT_EQ(tutorials.size(), 1u);
-    EXPECT_EQ(tutorials[0]->windowName, "Tutorial");
+    EXPECT_EQ(tutorials[0]->currentStep, 1);
     EXPECT_TRUE(FactoryManager::areClicksLocked) << "the tutorial holds the floor";
     run(2.1);
     EXPECT_TRUE(FactoryManager::areClicksLocked) << "two windows are open";

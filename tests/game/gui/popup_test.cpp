@@ -115,32 +115,16 @@ TEST_F(PopupTest, AClosingWindowIgnoresItsButtonsAndHidesOnce) {
     EXPECT_EQ(childrenOf(popups->layoutCenter), 1);
 }
 
-TEST_F(PopupTest, OpenersUseTheirTemplateContainerAndLogLine) {
+// Every window the popup manager opens is built: none is a stand-in any more.
+TEST_F(PopupTest, EveryPopupTemplateIsARealWindow) {
     startUi();
-    struct Case {
-        const char* name;
-        std::function<void()> open;
-        const char* logLine; // empty: none required
-        const char* windowName;
-    };
-    PopupGUI* p = popups;
-    const Case cases[] = {
-        {"tutorial", [p] { p->ShowTutorial(2); }, "ShowTutorial: 2", "Tutorial"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::LogCapture log;
-        c.open();
-        auto* w = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    for (const std::string& name : popups->templateNames()) {
+        SCOPED_TRACE(name);
+        engine::GameObject& window = world->instantiate(name, popups->layoutCenter.get());
+        auto* w = window.getComponentInChildren<GuiWindow>(true);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowName, c.windowName);
-        EXPECT_EQ(w->popupGUI.get(), popups);
-        EXPECT_TRUE(FactoryManager::areClicksLocked);
-        if (*c.logLine) {
-            EXPECT_TRUE(hasLine(log, c.logLine));
-        }
-        w->Hide();
-        EXPECT_FALSE(FactoryManager::areClicksLocked);
+        EXPECT_FALSE(w->isPlaceholder());
+        world->destroy(window);
     }
 }
 

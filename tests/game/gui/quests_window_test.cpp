@@ -8,6 +8,7 @@
 #include "game/core/localization_manager.hpp"
 #include "game/core/metrics_types.hpp"
 #include "game/gui/quests_window.hpp"
+#include "game/gui/tutorial_controller.hpp"
 #include "game/player/quest_events.hpp"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST_F(QuestWindowsTest, TheThreeCardsShowTheirQuestsAndCollectingMovesTheMainCa
     EXPECT_EQ(placeVar(1), 2);
     EXPECT_EQ(placeVar(1, true), 0);
     EXPECT_EQ(var("first_quest_reward"), 1);
-    EXPECT_EQ(uploads(), before + 2) << "the reward's sync and the first reward's";
+    EXPECT_EQ(uploads(), before + 3) << "the reward's sync, the first reward's and the tutorial page's";
     EXPECT_EQ(gui->questProgressFill->fillAmount, 0.0f) << "the HUD bar shows quest 2";
     // The same card shows the next quest, whose prize is a workshop.
     EXPECT_EQ(label(main->questTitle), "Quest 2");
@@ -166,15 +167,15 @@ TEST_F(QuestWindowsTest, TheThreeCardsShowTheirQuestsAndCollectingMovesTheMainCa
     // Main quest 1 collected in the window: tutorial page 3 takes the window's place.
     EXPECT_TRUE(w->isClosing());
     EXPECT_EQ(var("tutorial_step3"), 1);
-    auto* tutorial = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+    auto* tutorial = dynamic_cast<TutorialController*>(lastWindow(popups->layoutCenter));
     ASSERT_NE(tutorial, nullptr);
-    EXPECT_EQ(tutorial->windowName, "Tutorial");
+    EXPECT_EQ(tutorial->currentStep, 3);
 
-    // The next reward syncs once.
+    // The next reward syncs once, and the tutorial page it opens once more.
     setProgress(1, 1000);
     w = openQuests();
     card(w, 1)->GetReward();
-    EXPECT_EQ(uploads(), before + 3);
+    EXPECT_EQ(uploads(), before + 5);
     EXPECT_EQ(storedMoney(), 1100) << "a workshop prize pays nothing";
     EXPECT_EQ(var("new_quests_completed1"), 2);
 }
@@ -321,9 +322,10 @@ TEST_F(QuestWindowsTest, RewardsOfSomeQuestsOpenATutorialPageOrTheRatingInsteadO
         card(w, c.place)->GetReward();
         EXPECT_EQ(w->isClosing(), *c.opens != 0);
         if (*c.opens) {
-            auto* next = dynamic_cast<PopupPlaceholder*>(lastWindow(popups->layoutCenter));
+            PopupController* next = lastWindow(popups->layoutCenter);
             ASSERT_NE(next, nullptr);
-            EXPECT_EQ(next->windowName, c.opens);
+            EXPECT_EQ(next->gameObject().name(), c.opens);
+            EXPECT_FALSE(next->isPlaceholder());
             EXPECT_TRUE(FactoryManager::areClicksLocked) << "the follow-up holds the floor";
             next->Hide();
         } else {

@@ -249,15 +249,14 @@ TEST_F(StatsWindowTest, TheWindowHoldsTheFloorAndTheCameraWhileOpen) {
     EXPECT_EQ(childrenOf(popups->layoutCenter), 0);
 }
 
-TEST_F(StatsWindowTest, TheEncyclopediaButtonOpensItsStandIn) {
+TEST_F(StatsWindowTest, TheEncyclopediaButtonOpensTheEncyclopediaInPlaceOfThePage) {
     startUi();
     StatsWindow* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(shownText(w->encyclopediaButtonLabel), "Encyclopedia");
     ticks(1);
     tapAndWait(*w->gameObject().findDescendant("EncyclopediaButton"));
-    const auto standIns = windowsOf<PopupPlaceholder>();
-    ASSERT_EQ(standIns.size(), 1u);
-    EXPECT_EQ(standIns[0]->windowName, "Encyclopedia");
-    EXPECT_EQ(standIns[0]->popupGUI.get(), popups);
+    EXPECT_TRUE(windowsOf<PopupPlaceholder>().empty());
+    EXPECT_NE(w->gameObject().findDescendant("Encyclopedia"), nullptr);
+    EXPECT_FALSE(w->statisticsView->activeSelf());
 }

@@ -373,9 +373,10 @@ TEST_F(L10nContent, EveryKeyTheGameNamesExists) {
             EXPECT_TRUE(std::count(have.begin(), have.end(), p)) << key << " lacks " << p;
     }
 
-    // Tutorial pages 1 to 6 open in play; the encyclopedia's fixed texts.
-    std::vector<std::string> more;
-    for (int page = 1; page <= 6; ++page)
+    // Tutorial pages 1 to 6, 12 and 13 open in play, with their counter; the encyclopedia's fixed
+    // texts.
+    std::vector<std::string> more{"step"};
+    for (int page : {1, 2, 3, 4, 5, 6, 12, 13})
         more.push_back("Help_text_" + std::to_string(page));
     for (const char* k :
          {"title", "goal", "goal_title", "goal_description", "production_line", "workshops", "expand",
@@ -468,6 +469,16 @@ TEST_F(L10nContent, EveryLiteralKeyInTheCodeExists) {
         }
     }
     EXPECT_GT(found, 10); // the scan sees the HUD's labels at least
+}
+
+// The encyclopedia's catalogue draws every workshop row with its build-menu icon.
+TEST_F(L10nContent, EveryWorkshopRowHasItsCatalogueIcon) {
+    const auto pics = designTexts("SELECT pic FROM Workshops");
+    ASSERT_FALSE(pics.empty());
+    for (const auto& pic : pics)
+        EXPECT_TRUE(
+            fs::is_regular_file(fs::path(CF_DATA_OUT) / "sprites/WorkShops/Construction" / (pic + ".svg")))
+            << pic;
 }
 
 TEST_F(L10nContent, RatingAnswersRunFromOne) {
