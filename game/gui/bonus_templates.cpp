@@ -6,13 +6,13 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/builder.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/factory_switch.hpp"
 
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
-using namespace window_look;
+using namespace window_style;
 
 namespace {
 
@@ -25,7 +25,7 @@ template <class W> engine::Ref<W> refOf(W& w) {
 
 // A card: a lighter panel of the window's width.
 ui::El card(GameObject& parent, const std::string& name, float height) {
-    ui::El c = ui::image(parent, name, "", kCard);
+    ui::El c = ui::image(parent, name, "", kRow);
     c.preferred(-1, height);
     return c;
 }
@@ -52,7 +52,7 @@ void buildFreeCoins(GameObject& parent, GameStoreController& store, float height
     store.freeCoinsAmount =
         &label(amount, "Value", "", 72, TextAnchor::MiddleLeft, kGold).stretch(110, 0, 0, 0).bold().object();
 
-    ui::El take = captionButton(block, "GetFreeButton", text("store_collect"), kTake, [self] {
+    ui::El take = captionButton(block, "GetFreeButton", text("store_collect"), kBuy, [self] {
         if (GameStoreController* s = self.get()) s->getFreeCoins();
     });
     take.anchor({1, 0}).pivot({1, 0}).size(440, 140).pos(-30, 30);
@@ -83,7 +83,7 @@ void buildFactoryCard(GameObject& parent, int factory, int questRequirement, con
         .insets(40, 20, 0, 0)
         .size(-420, 110)
         .autoSize(32, 60);
-    ui::El here = ui::image(c, "CurrentBlock", "", kTake);
+    ui::El here = ui::image(c, "CurrentBlock", "", kBuy);
     here.anchor({1, 1}).pivot({1, 1}).size(340, 90).pos(-30, -30).raycast(false);
     label(here, "Label", text("store_factory_current"), 40).stretch(10, 0, 10, 0).autoSize(22, 40);
     block.currentBlock = &here.object();
@@ -134,7 +134,7 @@ void buildFactoryCard(GameObject& parent, int factory, int questRequirement, con
         });
         reset.preferred(-1, 140);
     }
-    ui::El choose = captionButton(buttons, "ChooseButton", text("store_factory_choose"), kTake, [self] {
+    ui::El choose = captionButton(buttons, "ChooseButton", text("store_factory_choose"), kBuy, [self] {
         if (FactoryBlock* b = self.get()) b->chooseFactory();
     });
     choose.preferred(-1, 140);
@@ -166,7 +166,7 @@ void buildNoMoney(GameObject& root, const std::string& titleKey, const std::stri
         .pivot({0.5f, 1})
         .size(-120, 200)
         .pos(0, -180);
-    ui::El offer = ui::image(win, "VideoOffer", "", kCard);
+    ui::El offer = ui::image(win, "VideoOffer", "", kRow);
     offer.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 340).pos(0, 230).raycast(false);
     ui::El amount = ui::panel(offer, "Amount");
     amount.anchor({0.5f, 1}).pivot({0.5f, 1}).size(500, 120).pos(0, -20);
@@ -202,7 +202,7 @@ void buildIdleBonus(GameObject& root) {
                           .size(-120, 220)
                           .pos(0, -450)
                           .object();
-    ui::El gains = ui::image(win, "Gains", "", kCard);
+    ui::El gains = ui::image(win, "Gains", "", kRow);
     gains.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 300).pos(0, 420).raycast(false);
     ui::El money = ui::panel(gains, "Money");
     money.anchors({0, 0}, {0.5f, 1}).insets(40, 30, 0, 30);
@@ -220,7 +220,7 @@ void buildIdleBonus(GameObject& root) {
     ui::El buttons = ui::hstack(win, "Buttons", 40);
     buttons.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-80, 170).pos(0, 60);
     buttons.childAlign(TextAnchor::MiddleCenter);
-    captionButton(buttons, "TakeButton", text("take"), kTake, [self] {
+    captionButton(buttons, "TakeButton", text("take"), kBuy, [self] {
         if (IdleBonusController* p = self.get()) p->rewardListener();
     }).preferred(460, 150);
     ui::El twice = videoButton(buttons, "DoubleButton", text("take_double"), [self] {
@@ -285,7 +285,7 @@ void buildManager(GameObject& root) {
     });
     hire.anchor({1, 0.5f}).pivot({1, 0.5f}).size(340, 150).pos(-30, 0);
     window.tempGetButton = &hire.object();
-    ui::El working = workingTag(temp, "TempWorkingBlock", kTake);
+    ui::El working = workingTag(temp, "TempWorkingBlock", kBuy);
     label(working, "Caption", text("staff_working"), 40)
         .anchors({0, 0.5f}, {1, 1})
         .insets(10, 10, 10, 0)
@@ -305,7 +305,7 @@ void buildManager(GameObject& root) {
     auto permanent = [&](const std::string& name, const std::string& icon, const std::string& titleKey,
                          const std::string& dutyKey) {
         ui::El c = staffCard(rows, name, icon, text(titleKey), text(dutyKey));
-        ui::El tag = workingTag(c, "WorkingBlock", kTake);
+        ui::El tag = workingTag(c, "WorkingBlock", kBuy);
         label(tag, "Caption", text("staff_working"), 48).stretch(10, 10, 10, 10).autoSize(24, 48);
         return std::pair<ui::El, ui::El>{c, tag};
     };

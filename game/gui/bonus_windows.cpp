@@ -13,7 +13,7 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/factory_switch.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
@@ -55,7 +55,7 @@ void hideHudMark(engine::Ref<engine::GameObject> MainGUI::*mark, const char* nam
 void schedule(const char* id, const char* textKey, std::int64_t inSeconds) {
     if (GlobalNotifications* notifications = G::O ? G::O->globalNotifications.get() : nullptr)
         notifications->CreateLocalizedNotification(id, std::chrono::seconds(inSeconds),
-                                                   window_look::text(textKey));
+                                                   window_style::text(textKey));
 }
 
 // A text variable holding a Unix second; a text that is no number reads as 0.
@@ -220,7 +220,7 @@ void FactoryBlock::UpdateState() {
     if (engine::GameObject* b = chooseButton.get()) {
         if (auto* button = b->getComponent<ButtonAdvanced>()) button->setEnabled(unlocked);
         if (auto* face = b->getComponent<engine::UiImage>())
-            face->color = unlocked ? window_look::kTake : window_look::kLocked;
+            face->color = unlocked ? window_style::kBuy : window_style::kLocked;
     }
     if (!current && !unlocked) {
         setLabel(questLockValue.get(), std::to_string(questRequirment));
@@ -229,7 +229,7 @@ void FactoryBlock::UpdateState() {
         setShown(questLock, true);
         return;
     }
-    const std::string years = " " + window_look::text("years");
+    const std::string years = " " + window_style::text("years");
     const int year = row ? row->year : kFirstYearOfFactory;
     const int best = row ? std::max(row->year, row->best_year) : kFirstYearOfFactory;
     setLabel(currentValue.get(), std::to_string(year - kFirstYearOfFactory) + years);
@@ -247,7 +247,7 @@ void FactoryBlock::chooseFactory() {
 
 void FactoryBlock::askResetProgress() {
     engine::Ref<FactoryBlock> self = this;
-    showResetConfirm(window_look::text("reset_confirm_text"), [self] {
+    showResetConfirm(window_style::text("reset_confirm_text"), [self] {
         if (FactoryBlock* card = self.get()) card->ResetProgress();
     });
 }
@@ -294,7 +294,7 @@ void NoMoneyPopup::ShopClick() {
 void AssignManager::RedrawWindow() {
     const Settings& s = settings();
     setLabel(tempTimeValue.get(),
-             std::to_string(s.freeManagerTimeMinutes) + " " + window_look::text("minutes"));
+             std::to_string(s.freeManagerTimeMinutes) + " " + window_style::text("minutes"));
     setLabel(tempProfitValue.get(), "+" + std::to_string(s.freeManagerPercent) + "%");
     setLabel(ProfitValue.get(), "+" + std::to_string(s.paidManagerPercent) + "%");
 

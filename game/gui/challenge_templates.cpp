@@ -5,12 +5,12 @@
 #include "engine/ui/builder.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/gui/button_advanced.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 
 namespace ui = engine::ui;
 using engine::GameObject;
 using engine::TextAnchor;
-using namespace window_look;
+using namespace window_style;
 
 namespace {
 
@@ -96,7 +96,7 @@ void buildCard(GameObject& root) {
     block.lockedBlock = &locked.object();
     locked.active(false);
 
-    ui::El playing = ui::image(c, "CurrentBlock", "", kTake);
+    ui::El playing = ui::image(c, "CurrentBlock", "", kBuy);
     playing.anchor({1, 1}).pivot({1, 1}).size(360, 80).pos(-30, -24).raycast(false).active(false);
     label(playing, "Label", text("challenge_current"), 38).stretch(10, 0, 10, 0).autoSize(22, 38);
     block.currentBlock = &playing.object();
@@ -129,7 +129,7 @@ void buildInfo(GameObject& root) {
                                       .anchors({0, 0}, {1, 1})
                                       .insets(60, 180, 60, 260)
                                       .object();
-    captionButton(win, "OkButton", text("confirm"), kTake,
+    captionButton(win, "OkButton", text("confirm"), kBuy,
                   [self] {
                       if (ChallengeInfoPopup* p = self.get()) p->Hide();
                   })

@@ -10,7 +10,7 @@
 #include "game/core/metrics_types.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/factory_switch.hpp"
 #include "game/player/player_data.hpp"
 
@@ -142,7 +142,7 @@ void ChallengesBlock::Init(int blockId) {
         setShown(lockedBlock, false);
         const auto progress = challenge_rules::progressOf(*m, v);
         const std::string word =
-            progress.yearWordKey.empty() ? "" : " " + window_look::text(progress.yearWordKey);
+            progress.yearWordKey.empty() ? "" : " " + window_style::text(progress.yearWordKey);
         setLabel(progressText.get(), progress.text + word);
         if (engine::UiImage* fill = progressFill.get()) fill->fillAmount = progress.fill;
     } else {
@@ -151,12 +151,12 @@ void ChallengesBlock::Init(int blockId) {
         setShown(lockedBlock, false);
         const int n = static_cast<int>(std::ceil(bestMonths / 12.0));
         setLabel(recordText.get(), "<sprite=0> " + std::to_string(n) + " " +
-                                       window_look::text(challenge_rules::yearWordKey(n)));
+                                       window_style::text(challenge_rules::yearWordKey(n)));
     }
     if (engine::GameObject* b = switchButton.get()) {
         if (auto* button = b->getComponent<ButtonAdvanced>()) button->setEnabled(!isLocked);
         if (auto* face = b->getComponent<engine::UiImage>())
-            face->color = isLocked ? window_look::kLocked : window_look::kButton;
+            face->color = isLocked ? window_style::kLocked : window_style::kButton;
     }
     setLabel(challengeNumber.get(), std::to_string(blockId));
 }
@@ -202,7 +202,7 @@ void ChallengeInfoPopup::Init(int challengeId) {
         }
         break;
     }
-    std::string text = window_look::text("challenge_desc_" + std::to_string(m->type));
+    std::string text = window_style::text("challenge_desc_" + std::to_string(m->type));
     // One pass per tag, in this order, so that a value never has its own tags replaced.
     replaceAll(text, "@@NUMBER@@", part);
     replaceAll(text, "@@PART@@", std::to_string(m->stage_number));

@@ -7,7 +7,7 @@
 #include "game/core/dict_types.hpp"
 #include "game/core/global.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
@@ -28,7 +28,7 @@ std::string withBrand(std::string text, const std::string& brand) {
 void IdleBonusController::Init(int minLeft) {
     PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
     const int brand = pd ? pd->player_brand : 0;
-    setLabel(descText.get(), withBrand(window_look::text("welcome_back_text"),
+    setLabel(descText.get(), withBrand(window_style::text("welcome_back_text"),
                                        "<color=#FFEF67>" + brandName(brand) + "</color>"));
     if (engine::UiImage* logo = logoImage.get()) {
         bool exists = false;

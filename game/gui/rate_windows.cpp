@@ -11,7 +11,7 @@
 #include "game/core/settings.hpp"
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/player_data.hpp"
 
 #include <glm/common.hpp>
@@ -186,7 +186,7 @@ void RateWindow::Rate() {
 namespace {
 
 void buildRateGameWindow(GameObject& root) {
-    using namespace window_look;
+    using namespace window_style;
     auto& c = root.addComponent<RateGameController>();
     engine::Ref<RateGameController> self = &c;
     auto act = [self](auto fn) {
@@ -248,7 +248,7 @@ void buildRateGameWindow(GameObject& root) {
     const int count = l && l->started() ? l->GetRowsNumber<L10nTypes::RateGameAnswers>() : 4;
     for (int i = 0; i < count; ++i) {
         const int option = i + 1;
-        ui::El row = ui::image(answers, "Answer" + std::to_string(option), "", kCard);
+        ui::El row = ui::image(answers, "Answer" + std::to_string(option), "", kRow);
         row.preferred(-1, 130);
         auto& toggle = row.get<engine::Toggle>();
         toggle.setGroup(&group);
@@ -269,7 +269,7 @@ void buildRateGameWindow(GameObject& root) {
     }
     c.togglesBlock = hidden(answers);
 
-    ui::El input = ui::image(panel, "Input", "", kCard);
+    ui::El input = ui::image(panel, "Input", "", kRow);
     input.anchors({0, 0}, {1, 0}).pivot({0.5f, 0}).size(-120, 300).pos(0, 280);
     auto& field = input.get<engine::InputField>();
     field.characterLimit = RateGameController::kMaxFeedbackLength;
@@ -300,16 +300,16 @@ void buildRateGameWindow(GameObject& root) {
         &bottom("NoButton", text("no"), kLocked, -280, 480, act([](RateGameController& w) { w.OnNoClick(); }))
              .object();
     c.yesButton =
-        &bottom("YesButton", text("yes"), kTake, 280, 480, act([](RateGameController& w) { w.OnYesClick(); }))
+        &bottom("YesButton", text("yes"), kBuy, 280, 480, act([](RateGameController& w) { w.OnYesClick(); }))
              .object();
     c.sendButton = hidden(bottom("SendButton", text("send"), kButton, 0, 700,
                                  act([](RateGameController& w) { w.OnSendClick(); })));
     c.okButton =
-        hidden(bottom("OkButton", text("ok"), kTake, 0, 700, act([](RateGameController& w) { w.Hide(); })));
+        hidden(bottom("OkButton", text("ok"), kBuy, 0, 700, act([](RateGameController& w) { w.Hide(); })));
 }
 
 void buildRateWindow(GameObject& root) {
-    using namespace window_look;
+    using namespace window_style;
     auto& w = root.addComponent<RateWindow>();
     engine::Ref<RateWindow> self = &w;
     auto act = [self](auto fn) {
@@ -370,7 +370,7 @@ void buildRateWindow(GameObject& root) {
     arrow("RightArrow", "right", RateWindow::kStep / 2 + 80, false);
 
     ui::El rate =
-        captionButton(panel, "RateButton", text("rate_button"), kTake, act([](RateWindow& r) { r.Rate(); }));
+        captionButton(panel, "RateButton", text("rate_button"), kBuy, act([](RateWindow& r) { r.Rate(); }));
     rate.anchor({0.5f, 0}).pivot({0.5f, 0}).size(700, 160).pos(0, 80);
     w.rateButton = &rate.object();
 }

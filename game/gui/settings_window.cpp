@@ -13,7 +13,7 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/factory_switch.hpp"
 #include "game/player/player_data.hpp"
 
@@ -104,7 +104,7 @@ void SettingsWindow::MusicOnOff(bool enabled) {
 void SettingsWindow::AskResetUserData() {
     if (isClosing()) return;
     engine::Ref<SettingsWindow> self = this;
-    showResetConfirm(window_look::text("reset_question"), [self] {
+    showResetConfirm(window_style::text("reset_question"), [self] {
         if (SettingsWindow* w = self.get()) w->ResetUserData();
     });
 }
@@ -151,8 +151,8 @@ namespace {
 void switchRow(GameObject& column, const std::string& name, const std::string& caption,
                engine::Ref<GameObject>& on, engine::Ref<GameObject>& off, std::function<void()> turnOff,
                std::function<void()> turnOn) {
-    using namespace window_look;
-    ui::El row = ui::image(column, name, "", kCard);
+    using namespace window_style;
+    ui::El row = ui::image(column, name, "", kRow);
     row.preferred(-1, 170).raycast(false);
     label(row, "Label", caption, 60, TextAnchor::MiddleLeft).stretch(50, 0, 420, 0).autoSize(30, 60);
     auto state = [&](const std::string& stateName, const std::string& text, engine::Rgba colour,
@@ -161,13 +161,13 @@ void switchRow(GameObject& column, const std::string& name, const std::string& c
         b.anchor({1, 0.5f}).pivot({1, 0.5f}).size(320, 130).pos(-25, 0);
         return &b.object();
     };
-    on = state(name + "On", text("switch_on"), kTake, std::move(turnOff));
+    on = state(name + "On", text("switch_on"), kBuy, std::move(turnOff));
     off = state(name + "Off", text("switch_off"), kLocked, std::move(turnOn));
     off->setActive(false);
 }
 
 void buildSettingsWindow(GameObject& root) {
-    using namespace window_look;
+    using namespace window_style;
     auto& window = root.addComponent<SettingsWindow>();
     engine::Ref<SettingsWindow> self = &window;
     auto act = [self](auto fn) {

@@ -11,7 +11,7 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/encyclopedia_window.hpp"
 #include "game/gui/main_gui.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/player_data.hpp"
 
 #include <cmath>
@@ -116,7 +116,7 @@ void TutorialController::CloseAction() {
 namespace {
 
 void buildTutorialWindow(GameObject& root) {
-    using namespace window_look;
+    using namespace window_style;
     auto& tutorial = root.addComponent<TutorialController>();
     tutorial.encyclopediaPrefab = engine::TemplateRef{kEncyclopediaTemplate};
     engine::Ref<TutorialController> self = &tutorial;
@@ -141,7 +141,7 @@ void buildTutorialWindow(GameObject& root) {
     ui::El skip = actionButton(stepRow, "SkipButton", "Ui/Icons/Close", act(&TutorialController::SkipAction));
     skip.anchor({1, 0.5f}).pivot({1, 0.5f}).size(110, 110).pos(0, 0).preserveAspect();
 
-    ui::El pages = ui::image(view, "Pictures", "", kCard);
+    ui::El pages = ui::image(view, "Pictures", "", kRow);
     pages.preferred(-1, 610).raycast(false);
     tutorial.tutorialSteps.resize(kLastPage + 1);
     for (int page : kPages) {
@@ -161,7 +161,7 @@ void buildTutorialWindow(GameObject& root) {
     tutorial.encyclopediaHint = &hint.object();
     ui::El encyclopedia =
         actionButton(view, "EncyclopediaButton", "", act(&TutorialController::ShowEncyclopedia));
-    encyclopedia.color(kCard).preferred(-1, 150);
+    encyclopedia.color(kRow).preferred(-1, 150);
     ui::image(encyclopedia, "Icon", "Ui/Icons/Encyclopedia")
         .anchor({0, 0.5f})
         .pivot({0, 0.5f})
@@ -178,7 +178,7 @@ void buildTutorialWindow(GameObject& root) {
     // keeps its "CloseButton" (scripts reach it by that path).
     ui::panel(view, "CloseRow").preferred(-1, kCloseHeight);
     ui::El close =
-        captionButton(root, "CloseButton", text("tutorial_ok"), kTake, act(&TutorialController::CloseAction));
+        captionButton(root, "CloseButton", text("tutorial_ok"), kBuy, act(&TutorialController::CloseAction));
     close.anchor({0.5f, 0}).pivot({0.5f, 0}).size(kWidth - 2 * kMargin, kCloseHeight).pos(0, kBottomMargin);
     tutorial.closeButton = &close.object();
 }

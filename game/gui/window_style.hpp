@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class PopupController;
 class PopupGUI;
 namespace engine {
 class TouchCameraController;
@@ -34,12 +35,16 @@ inline constexpr engine::Rgba kLocked{70, 78, 92, 255};
 inline constexpr engine::Rgba kBarBack{16, 20, 30, 255};
 inline constexpr engine::Rgba kBarFill{70, 190, 90, 255};
 inline constexpr engine::Rgba kDim{151, 166, 179, 255};
+inline constexpr engine::Rgba kDanger{190, 64, 52, 255};
+inline constexpr engine::Rgba kGold{255, 239, 103, 255};
 
 // The Generic text of key in the game's language (throws when it is missing, as every lookup does).
 std::string localized(const std::string& key);
 // The same, or the fallback while there is none (no localization yet, a key the data lacks or
 // leaves blank).
 std::string localizedOr(const std::string& key, const std::string& fallback);
+// The same, or the key itself (logged) while there is none, so that a window still builds.
+std::string text(const std::string& key);
 // Plays a window state ("WorkshopShow", "WindowSmallHide", ...) on the window's animator.
 void playState(engine::GameObject& window, std::string_view state);
 // The touch camera controller of the popup manager's camera, if any: windows stop its following.
@@ -70,5 +75,19 @@ engine::ui::El closeButton(engine::GameObject& parent, std::function<void()> fn)
 engine::ui::El header(engine::GameObject& parent, std::function<void()> close);
 // A horizontal progress bar: the returned element is the fill, an image filled from the left.
 engine::ui::El progressBar(engine::GameObject& parent, const std::string& name);
+
+// A video button: the video icon before the caption.
+engine::ui::El videoButton(engine::GameObject& parent, const std::string& name, const std::string& caption,
+                           std::function<void()> fn);
+// A wrapped text that shrinks to fit its rectangle.
+engine::ui::El paragraph(engine::GameObject& parent, const std::string& name, const std::string& value,
+                         float size, engine::TextAnchor align = engine::TextAnchor::UpperLeft);
+// Makes a small popup's root its panel: centred, width x height, so its controls lie right below it
+// ("Settings/CloseButton"). Taps beside it reach the popup layer's blocker.
+engine::ui::El rootPanel(engine::GameObject& root, float width, float height);
+// The window's panel over the root (centred, width x height) with its title at the top and the
+// close button ("CloseButton") in the upper right corner, which hides the popup. Returns the panel.
+engine::ui::El windowPanel(engine::GameObject& root, PopupController& popup, const std::string& title,
+                           float width, float height);
 
 } // namespace window_style

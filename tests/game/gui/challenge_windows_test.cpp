@@ -4,7 +4,7 @@
 #include "engine/ui/layout.hpp"
 #include "game/core/dict_types.hpp"
 #include "game/gui/challenge_windows.hpp"
-#include "game/gui/window_look.hpp"
+#include "game/gui/window_style.hpp"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +142,8 @@ TEST_F(ChallengesListTest, OneCardPerMapLockedBeyondTheLastUnlocked) {
     auto face = [](const ChallengesBlock* c) {
         return c->switchButton->getComponent<engine::UiImage>()->color;
     };
-    EXPECT_EQ(face(cards[2]), window_look::kLocked);
-    EXPECT_EQ(face(cards[1]), window_look::kButton);
+    EXPECT_EQ(face(cards[2]), window_style::kLocked);
+    EXPECT_EQ(face(cards[1]), window_style::kButton);
     world->scenes().registerScene("Janus", [](engine::Scene&) {});
     tapAndWait(*cards[2]->switchButton);
     cards[2]->SwitchChallenge();
