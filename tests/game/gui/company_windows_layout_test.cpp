@@ -2,6 +2,7 @@
 // Russian: every picture exists, no text is cut, and what shows lies on the screen. With
 // CF_COMPANY_SHOTS set, each view is also written as a PNG beside the built data.
 #include "company_fixture.hpp"
+#include "layout_checks.hpp"
 
 #include "engine/render/renderer.hpp"
 #include "engine/ui/draw.hpp"
@@ -17,17 +18,6 @@ namespace fs = std::filesystem;
 using namespace gui_test;
 
 namespace {
-
-bool pictureExists(const std::string& path) {
-    const std::string base = (fs::path(CF_SOURCE_DIR) / "data" / "sprites" / path).string();
-    return fs::is_regular_file(base + ".svg") || fs::is_regular_file(base + ".png");
-}
-
-bool inside(const engine::ScreenRect& in, const engine::ScreenRect& out) {
-    constexpr float e = 0.5f;
-    return in.x >= out.x - e && in.y >= out.y - e && in.x + in.w <= out.x + out.w + e &&
-           in.y + in.h <= out.y + out.h + e;
-}
 
 struct Screen {
     glm::ivec2 size;

@@ -1,6 +1,7 @@
 // The HUD and the build menu draw the game's icons: every picture they ask for exists, every icon
 // shows at both phone sizes, and no caption runs into its icon, off its button or into a neighbour.
 #include "gui_fixture.hpp"
+#include "layout_checks.hpp"
 
 #include "engine/render/renderer.hpp"
 #include "engine/ui/draw.hpp"
@@ -17,26 +18,6 @@ namespace fs = std::filesystem;
 using namespace gui_test;
 
 namespace {
-
-bool pictureExists(const std::string& path) {
-    const std::string base = (fs::path(CF_SOURCE_DIR) / "data" / "sprites" / path).string();
-    return fs::is_regular_file(base + ".svg") || fs::is_regular_file(base + ".png");
-}
-
-bool inside(const engine::ScreenRect& in, const engine::ScreenRect& out) {
-    constexpr float e = 0.5f;
-    return in.x >= out.x - e && in.y >= out.y - e && in.x + in.w <= out.x + out.w + e &&
-           in.y + in.h <= out.y + out.h + e;
-}
-
-bool overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
-    constexpr float e = 0.5f;
-    return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
-}
-
-engine::ScreenRect rectOf(const engine::GameObject& o) {
-    return o.getComponent<engine::RectTransform>()->screenRect();
-}
 
 // The share of the rectangle's pixels that differ clearly from the colour under the icon.
 double drawnShare(const engine::Image& img, const engine::ScreenRect& r, engine::Rgba under) {

@@ -2,6 +2,7 @@
 // fits its box, nothing leaves the screen and no two buttons overlap. CF_QUEST_SHOTS=1 saves the
 // frames beside the build folder.
 #include "gui_fixture.hpp"
+#include "layout_checks.hpp"
 
 #include "engine/render/renderer.hpp"
 #include "engine/ui/draw.hpp"
@@ -25,17 +26,6 @@ namespace {
 fs::path builtData() {
     const char* env = std::getenv("CF_DATA_DIR");
     return env ? fs::path(env) : fs::path(CF_DATA_OUT);
-}
-
-bool inside(const engine::ScreenRect& in, const engine::ScreenRect& out) {
-    constexpr float e = 0.5f;
-    return in.x >= out.x - e && in.y >= out.y - e && in.x + in.w <= out.x + out.w + e &&
-           in.y + in.h <= out.y + out.h + e;
-}
-
-bool overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
-    constexpr float e = 0.5f;
-    return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
 }
 
 using Param = std::tuple<glm::ivec2, Language>;

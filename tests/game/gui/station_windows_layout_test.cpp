@@ -1,6 +1,7 @@
 // The station windows at both phone sizes and in both languages: every picture they ask for exists,
 // no text is cut or runs out of its window, and no two buttons overlap. With CF_WINDOW_SHOTS set,
 // each view is saved as a PNG beside the built data, to be looked at.
+#include "layout_checks.hpp"
 #include "station_windows_fixture.hpp"
 
 #include "engine/render/renderer.hpp"
@@ -20,26 +21,6 @@ namespace fs = std::filesystem;
 using namespace gui_test;
 
 namespace {
-
-bool pictureExists(const std::string& path) {
-    const std::string base = (fs::path(CF_SOURCE_DIR) / "data" / "sprites" / path).string();
-    return fs::is_regular_file(base + ".svg") || fs::is_regular_file(base + ".png");
-}
-
-bool inside(const engine::ScreenRect& in, const engine::ScreenRect& out) {
-    constexpr float e = 0.5f;
-    return in.x >= out.x - e && in.y >= out.y - e && in.x + in.w <= out.x + out.w + e &&
-           in.y + in.h <= out.y + out.h + e;
-}
-
-bool overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
-    constexpr float e = 0.5f;
-    return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
-}
-
-engine::ScreenRect rectOf(const engine::GameObject& o) {
-    return o.getComponent<engine::RectTransform>()->screenRect();
-}
 
 std::string path(const engine::GameObject& o, const engine::GameObject& root) {
     std::string p = o.name();
