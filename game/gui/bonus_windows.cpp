@@ -113,8 +113,7 @@ TempManagerState tempManagerState(std::int64_t workingTill, std::int64_t now, in
 // ---- the rewarded video ----
 
 bool RewardedVideoRequest::available() {
-    AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
-    return ads && ads->IsRewardedVideoAvailable();
+    return window_style::videoAvailable();
 }
 
 void RewardedVideoRequest::request(std::function<void(bool finished)> outcome) {

@@ -62,11 +62,6 @@ float camFollowFactor() {
     return 15.0f;
 }
 
-bool videoAvailable() {
-    AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
-    return ads && ads->IsRewardedVideoAvailable();
-}
-
 // A quest counts as complete at its target; a target of 0 is never reached.
 bool isComplete(int progress, int target) {
     return target > 0 && progress >= target;
@@ -349,7 +344,7 @@ void QuestsWindow::setProgress(int progress, int target) {
 
 void QuestsWindow::showRewardBlock(int prizeType) {
     show(prizeType == 1 ? blockGetRewardMoney : blockGetReward, true);
-    const bool video = videoAvailable();
+    const bool video = window_style::videoAvailable();
     for (const auto& b : rewardVideoButtons)
         show(b, video);
 }

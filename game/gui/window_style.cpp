@@ -11,6 +11,7 @@
 #include "game/gui/button_advanced.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/services/ads_agent.hpp"
 
 #include <exception>
 #include <stdexcept>
@@ -49,6 +50,11 @@ std::string text(const std::string& key) {
         engine::logWarning("No text for \"{}\": {}", key, e.what());
         return key;
     }
+}
+
+bool videoAvailable() {
+    AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
+    return ads && ads->IsRewardedVideoAvailable();
 }
 
 engine::TouchCameraController* touchCamera(PopupGUI* popup) {

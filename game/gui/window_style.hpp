@@ -47,6 +47,8 @@ std::string localizedOr(const std::string& key, const std::string& fallback);
 std::string text(const std::string& key);
 // Plays a window state ("WorkshopShow", "WindowSmallHide", ...) on the window's animator.
 void playState(engine::GameObject& window, std::string_view state);
+// Whether a window may offer a rewarded video now: the ads agent has one to show.
+bool videoAvailable();
 // The touch camera controller of the popup manager's camera, if any: windows stop its following.
 engine::TouchCameraController* touchCamera(PopupGUI* popup);
 void setText(const engine::Ref<engine::Text>& text, std::string value);

@@ -58,11 +58,6 @@ void setTint(const engine::Ref<GameObject>& o, engine::Rgba colour) {
         if (auto* graphic = g->getComponent<engine::Graphic>()) graphic->color = colour;
 }
 
-bool videoAvailable() {
-    AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
-    return ads && ads->IsRewardedVideoAvailable();
-}
-
 int slotLevel(const MetricsTypes::workshops& row, int slot) {
     return slot == 1 ? row.slot1_level : slot == 2 ? row.slot2_level : slot == 3 ? row.slot3_level : 0;
 }
@@ -156,7 +151,7 @@ void WorkshopItem::showButtons() {
     PlayerData* p = player();
     // The video takes the buy button's place only while a video can be shown; otherwise the buy
     // button stays with its price and a tap opens the no-money popup.
-    const bool offerVideo = p && p->money < price && videoAvailable();
+    const bool offerVideo = p && p->money < price && window_style::videoAvailable();
     show(upgradeButton, !offerVideo);
     show(adsUpgradeButton, offerVideo);
 }
