@@ -43,10 +43,6 @@ PlayerData* player() {
     return G::O ? G::O->PlayerData.get() : nullptr;
 }
 
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (engine::GameObject* g = o.get()) g->setActive(shown);
-}
-
 void hideHudMark(engine::Ref<engine::GameObject> MainGUI::*mark, const char* name) {
     if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr)
         Kronos::SafeSetActive((hud->*mark).get(), false, name);
@@ -167,8 +163,8 @@ void GameStoreController::UpdateFreeButton() {
     engine::logInfo("secLeft: {}", secLeft);
     writeTimer();
     const bool ready = secLeft < 1;
-    setShown(getFreeButton, ready);
-    setShown(waitFreeBlock, !ready);
+    window_style::setShown(getFreeButton, ready);
+    window_style::setShown(waitFreeBlock, !ready);
     if (engine::UiImage* block = freeBlock.get()) block->sprite = ready ? freeActive : freeLocked;
 }
 
@@ -223,9 +219,9 @@ void FactoryBlock::UpdateState() {
     }
     if (!current && !unlocked) {
         setLabel(questLockValue.get(), std::to_string(questRequirment));
-        setShown(currentBlock, false);
-        setShown(resultsBlock, false);
-        setShown(questLock, true);
+        window_style::setShown(currentBlock, false);
+        window_style::setShown(resultsBlock, false);
+        window_style::setShown(questLock, true);
         return;
     }
     const std::string years = " " + window_style::text("years");
@@ -233,9 +229,9 @@ void FactoryBlock::UpdateState() {
     const int best = row ? std::max(row->year, row->best_year) : kFirstYearOfFactory;
     setLabel(currentValue.get(), std::to_string(year - kFirstYearOfFactory) + years);
     setLabel(recordValue.get(), std::to_string(best - kFirstYearOfFactory) + years);
-    setShown(currentBlock, current);
-    setShown(resultsBlock, true);
-    setShown(questLock, false);
+    window_style::setShown(currentBlock, current);
+    window_style::setShown(resultsBlock, true);
+    window_style::setShown(questLock, false);
 }
 
 void FactoryBlock::chooseFactory() {
@@ -262,7 +258,7 @@ void FactoryBlock::ResetProgress() {
 
 void NoMoneyPopup::start() {
     setLabel(bonusAmount.get(), std::to_string(tunables().AdsMoneyBonus));
-    setShown(videoOffer, RewardedVideoRequest::available());
+    window_style::setShown(videoOffer, RewardedVideoRequest::available());
 }
 
 void NoMoneyPopup::AdsClick() {
@@ -306,9 +302,9 @@ void AssignManager::RedrawWindow() {
         timeLeftValue = static_cast<float>(state.secondsLeft);
         isTempWorking = true;
         isTempWaiting = false;
-        setShown(tempGetButton, false);
-        setShown(tempWorkingBlock, true);
-        setShown(tempWaitingBlock, false);
+        window_style::setShown(tempGetButton, false);
+        window_style::setShown(tempWorkingBlock, true);
+        window_style::setShown(tempWaitingBlock, false);
         setLabel(timerWork.get(), bonus_rules::clockText(timeLeftValueInt));
         break;
     case bonus_rules::TempManagerPhase::Waiting:
@@ -316,28 +312,28 @@ void AssignManager::RedrawWindow() {
         timeLeftValue = static_cast<float>(state.secondsLeft);
         isTempWorking = false;
         isTempWaiting = true;
-        setShown(tempGetButton, false);
-        setShown(tempWorkingBlock, false);
-        setShown(tempWaitingBlock, true);
+        window_style::setShown(tempGetButton, false);
+        window_style::setShown(tempWorkingBlock, false);
+        window_style::setShown(tempWaitingBlock, true);
         setLabel(timerWait.get(), bonus_rules::clockText(timeLeftValueInt));
         break;
     case bonus_rules::TempManagerPhase::Available:
         isTempWorking = isTempWaiting = false;
-        setShown(tempWorkingBlock, false);
-        setShown(tempWaitingBlock, false);
+        window_style::setShown(tempWorkingBlock, false);
+        window_style::setShown(tempWaitingBlock, false);
         // The hire needs a video: without one there is nothing to press.
-        setShown(tempGetButton, RewardedVideoRequest::available());
+        window_style::setShown(tempGetButton, RewardedVideoRequest::available());
         break;
     }
 
-    setShown(GetButton, false);
-    setShown(WorkingBlock, true);
+    window_style::setShown(GetButton, false);
+    window_style::setShown(WorkingBlock, true);
     if (engine::GameObject* block = ManagerBlock.get())
         if (engine::GameObject* parent = block->parent()) block->setSiblingIndex(parent->childCount() - 1);
-    setShown(GetButtonTechnic, false);
-    setShown(WorkingBlockTechnic, true);
-    setShown(GetButtonParkman, false);
-    setShown(WorkingBlockParkman, true);
+    window_style::setShown(GetButtonTechnic, false);
+    window_style::setShown(WorkingBlockTechnic, true);
+    window_style::setShown(GetButtonParkman, false);
+    window_style::setShown(WorkingBlockParkman, true);
 }
 
 void AssignManager::update() {

@@ -24,10 +24,6 @@ engine::Text* textOf(const engine::Ref<engine::GameObject>& o) {
     return g ? g->getComponent<engine::Text>() : nullptr;
 }
 
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (engine::GameObject* g = o.get()) g->setActive(shown);
-}
-
 template <class T> const T* entry(const std::vector<T>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)]
                                                                : nullptr;
@@ -37,11 +33,6 @@ template <class T> const T* entry(const std::vector<T>& list, int index) {
 float fillOf(double part, double whole) {
     if (whole <= 0.0 || part <= 0.0) return 0.0f;
     return static_cast<float>(std::clamp(part / whole, 0.0, 1.0));
-}
-
-void replaceAll(std::string& text, const std::string& tag, const std::string& value) {
-    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + value.size()))
-        text.replace(at, tag.size(), value);
 }
 
 } // namespace
@@ -131,24 +122,24 @@ void ChallengesBlock::Init(int blockId) {
     if (engine::UiImage* fill = progressFill.get())
         if (const std::string* sprite = entry(fillSprites, k)) fill->sprite = *sprite;
 
-    setShown(currentBlock, blockId == c);
+    window_style::setShown(currentBlock, blockId == c);
     if (isLocked) {
-        setShown(lockedBlock, true);
-        setShown(finishedBlock, false);
-        setShown(activeBlock, false);
+        window_style::setShown(lockedBlock, true);
+        window_style::setShown(finishedBlock, false);
+        window_style::setShown(activeBlock, false);
     } else if (bestMonths <= 0 || started) {
-        setShown(activeBlock, true);
-        setShown(finishedBlock, false);
-        setShown(lockedBlock, false);
+        window_style::setShown(activeBlock, true);
+        window_style::setShown(finishedBlock, false);
+        window_style::setShown(lockedBlock, false);
         const auto progress = challenge_rules::progressOf(*m, v);
         const std::string word =
             progress.yearWordKey.empty() ? "" : " " + window_style::text(progress.yearWordKey);
         setLabel(progressText.get(), progress.text + word);
         if (engine::UiImage* fill = progressFill.get()) fill->fillAmount = progress.fill;
     } else {
-        setShown(finishedBlock, true);
-        setShown(activeBlock, false);
-        setShown(lockedBlock, false);
+        window_style::setShown(finishedBlock, true);
+        window_style::setShown(activeBlock, false);
+        window_style::setShown(lockedBlock, false);
         const int n = static_cast<int>(std::ceil(bestMonths / 12.0));
         setLabel(recordText.get(), "<sprite=0> " + std::to_string(n) + " " +
                                        window_style::text(challenge_rules::yearWordKey(n)));
@@ -204,9 +195,10 @@ void ChallengeInfoPopup::Init(int challengeId) {
     }
     std::string text = window_style::text("challenge_desc_" + std::to_string(m->type));
     // One pass per tag, in this order, so that a value never has its own tags replaced.
-    replaceAll(text, "@@NUMBER@@", part);
-    replaceAll(text, "@@PART@@", std::to_string(m->stage_number));
-    replaceAll(text, "@@YEAR@@", std::to_string(m->target_year + kFirstYearOfFactory));
-    replaceAll(text, "@@COINS@@", std::to_string(m->target_money));
+    text = window_style::replaced(std::move(text), "@@NUMBER@@", part);
+    text = window_style::replaced(std::move(text), "@@PART@@", std::to_string(m->stage_number));
+    text = window_style::replaced(std::move(text), "@@YEAR@@",
+                                  std::to_string(m->target_year + kFirstYearOfFactory));
+    text = window_style::replaced(std::move(text), "@@COINS@@", std::to_string(m->target_money));
     setLabel(challengeDescription.get(), text);
 }

@@ -26,16 +26,6 @@ PlayerData* player() {
     return G::O ? G::O->PlayerData.get() : nullptr;
 }
 
-void show(const engine::Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 } // namespace
 
 int GatePopup::OpenPrice(const std::vector<std::pair<int, int>>& rows, int openGates) {
@@ -63,21 +53,21 @@ bool GatePopup::updatePriceZones() {
         return false;
     }
     setLabel(subtitleText.get(),
-             replaced(ws::localized("expand_for"), "@@1", std::to_string(zone->cell_num)));
+             ws::replaced(ws::localized("expand_for"), "@@1", std::to_string(zone->cell_num)));
     engine::logInfo("zoneData.type: {}", zone->type);
     if (zone->type == 1) {
         gatePrice = zone->price;
         setLabel(GatePrice.get(), std::to_string(gatePrice));
-        show(buttonMoney, true);
-        show(buttonKeys, false);
+        window_style::setShown(buttonMoney, true);
+        window_style::setShown(buttonKeys, false);
     } else if (zone->type == 3) {
         gatePrice = zone->price;
         setLabel(GatePriceKeys.get(), std::to_string(gatePrice));
-        show(buttonKeys, true);
-        show(buttonMoney, false);
+        window_style::setShown(buttonKeys, true);
+        window_style::setShown(buttonMoney, false);
     } else {
-        show(buttonMoney, false);
-        show(buttonKeys, false);
+        window_style::setShown(buttonMoney, false);
+        window_style::setShown(buttonKeys, false);
     }
     return true;
 }

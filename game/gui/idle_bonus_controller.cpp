@@ -13,23 +13,11 @@
 
 #include <exception>
 
-namespace {
-
-// Replaces every "@@1" of the text.
-std::string withBrand(std::string text, const std::string& brand) {
-    const std::string tag = "@@1";
-    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + brand.size()))
-        text.replace(at, tag.size(), brand);
-    return text;
-}
-
-} // namespace
-
 void IdleBonusController::Init(int minLeft) {
     PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
     const int brand = pd ? pd->player_brand : 0;
-    setLabel(descText.get(), withBrand(window_style::text("welcome_back_text"),
-                                       "<color=#FFEF67>" + brandName(brand) + "</color>"));
+    setLabel(descText.get(), window_style::replaced(window_style::text("welcome_back_text"), "@@1",
+                                                    "<color=#FFEF67>" + brandName(brand) + "</color>"));
     if (engine::UiImage* logo = logoImage.get()) {
         bool exists = false;
         auto row = brand > 0 ? dictionaryDb().GetRowData<DictTypes::Trademarks>(brand, exists) : nullptr;

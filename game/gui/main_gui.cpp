@@ -19,6 +19,7 @@
 #include "game/factory/factory_manager.hpp"
 #include "game/factory/workshop_handler.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/kronos.hpp"
 #include "game/player/player_data.hpp"
 
@@ -37,10 +38,6 @@ PopupGUI* popupGUI() {
 }
 Kronos* kronos() {
     return G::O ? G::O->Kronos.get() : nullptr;
-}
-
-void setShown(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (engine::GameObject* g = o.get()) g->setActive(on);
 }
 
 // A per-factory (or, with direct, shared) variable as an integer.
@@ -158,13 +155,13 @@ void MainGUI::start() {
         const float s = rightColumnScale(ratio);
         column->transform().localScale = {s, s, 1.0f};
     }
-    setShown(fpsText, showFPS);
+    window_style::setShown(fpsText, showFPS);
     UpdateButtons();
 
     if (PlayerData* pd = playerData()) {
         const std::int64_t d = pd->tempManagerTill - engine::Clock::unixSeconds();
         const int wait = G::O && G::O->Settings ? G::O->Settings->freeManagerWaitMinutes : 180;
-        setShown(managerNotification, d < 1 && d < -60 * static_cast<std::int64_t>(wait));
+        window_style::setShown(managerNotification, d < 1 && d < -60 * static_cast<std::int64_t>(wait));
     }
 }
 
@@ -220,7 +217,7 @@ void MainGUI::SetGUIMode(GUIMode mode) {
     if (on < 0 || on > 3) return;
     auto switchSet = [](std::vector<engine::Ref<engine::GameObject>>& set, bool shown) {
         for (auto& o : set)
-            setShown(o, shown);
+            window_style::setShown(o, shown);
     };
     // Off first (set 4, 1, 2, 3 without the one going on), then the set going on.
     for (int i : {3, 0, 1, 2})
@@ -229,16 +226,16 @@ void MainGUI::SetGUIMode(GUIMode mode) {
     engine::GameObject* broken = brokenAlert.get();
     switch (mode) {
     case GUIMode::Main:
-        setShown(workshopName, false);
+        window_style::setShown(workshopName, false);
         if (isAlertShowed && broken) broken->setActive(true);
-        setShown(objectsSelected, false);
+        window_style::setShown(objectsSelected, false);
         break;
     case GUIMode::Construction:
     case GUIMode::Modification:
         if (broken && broken->activeSelf()) broken->setActive(false);
         break;
     case GUIMode::MassDelete:
-        setShown(objectsSelected, true);
+        window_style::setShown(objectsSelected, true);
         break;
     }
 }
@@ -256,11 +253,11 @@ void MainGUI::UpdateData() {
     bool prize = false;
     for (const auto& row : metrics.GetTableData<MetricsTypes::stat_prizes>())
         if (row->factory == factory) prize = true;
-    setShown(exclBullet, prize);
+    window_style::setShown(exclBullet, prize);
 
     const int c = intVariable("current_challenge", true);
-    setShown(questsButton, c == 0);
-    setShown(exitChallengeButton, c > 0);
+    window_style::setShown(questsButton, c == 0);
+    window_style::setShown(exitChallengeButton, c > 0);
 
     const int t = c > 0 ? dictionaryDb().GetRowData<DictTypes::Quest_Maps>(c)->type : 0;
     for (std::size_t i = 1; i < challengeInfoBlocks.size(); ++i)
@@ -278,16 +275,16 @@ void MainGUI::UpdateQuestStatus() {
     if (intVariable("active_main_quest_id") <= 0) {
         const int q = intVariable("active_quest_id");
         if (q <= 0) {
-            setShown(questNotification, false);
-            setShown(questProgress, false);
+            window_style::setShown(questNotification, false);
+            window_style::setShown(questProgress, false);
             return;
         }
         auto row = dictionaryDb().GetRowData<DictTypes::Quest>(q);
         const int progress = intVariable("active_quest_progress");
-        setShown(questProgress, true);
+        window_style::setShown(questProgress, true);
         if (engine::UiImage* fill = questProgressFill.get())
             fill->fillAmount = fillOf(progress, row->target_number);
-        setShown(questNotification, progress >= row->target_number);
+        window_style::setShown(questNotification, progress >= row->target_number);
         return;
     }
     const int id = intVariable("active_main_quest_id");
@@ -295,13 +292,13 @@ void MainGUI::UpdateQuestStatus() {
     if (!row) {
         // The design data holds a row for every active quest; without one the bar says nothing.
         engine::logWarning("No main quest row with sort id {}", id);
-        setShown(questProgress, false);
+        window_style::setShown(questProgress, false);
     } else {
-        setShown(questProgress, true);
+        window_style::setShown(questProgress, true);
         if (engine::UiImage* fill = questProgressFill.get())
             fill->fillAmount = fillOf(intVariable("active_main_quest_progress"), questTarget(*row));
     }
-    setShown(questNotification, false);
+    window_style::setShown(questNotification, false);
     CheckQuestComplete(1);
     CheckQuestComplete(2);
     CheckQuestComplete(3);
@@ -324,7 +321,7 @@ void MainGUI::CheckQuestComplete(int questNewType) {
     if (!row) return;
     const int progress = intVariable(progressVar);
     if (progress >= questTarget(*row)) {
-        setShown(questNotification, true);
+        window_style::setShown(questNotification, true);
         if (id == 1 && questNewType == 1) TutorialGameplayController::ShowStep(5);
         return;
     }
@@ -357,7 +354,7 @@ void MainGUI::CheckQuestComplete(int questNewType) {
 void MainGUI::UpdateButtons() {
     const int c = intVariable("current_challenge", true);
     const int year = kronos() ? kronos()->currentYear : Kronos::kFirstYear;
-    if (year >= 2023) setShown(managerButton, true);
+    if (year >= 2023) window_style::setShown(managerButton, true);
     if (c > 0) {
         DataManager& metrics = metricsDb();
         for (const auto& row : metrics.GetTableData<MetricsTypes::challenges>()) {
@@ -369,7 +366,7 @@ void MainGUI::UpdateButtons() {
             break;
         }
     }
-    setShown(challengesButton, !(year < 2023 && c <= 0));
+    window_style::setShown(challengesButton, !(year < 2023 && c <= 0));
 }
 
 // ---- alerts ----
@@ -386,12 +383,12 @@ void MainGUI::HideDefectiveAlert() {
 void MainGUI::ShowParkingAlert() {
     if (isParkingAlertShowed) return;
     isParkingAlertShowed = true;
-    setShown(parkingAlert, true);
+    window_style::setShown(parkingAlert, true);
     invoke("HideParkingAlert", 1.5, [this] { HideParkingAlert(); });
 }
 
 void MainGUI::HideParkingAlert() {
-    setShown(parkingAlert, false);
+    window_style::setShown(parkingAlert, false);
     isParkingAlertShowed = false;
 }
 
@@ -413,7 +410,7 @@ std::vector<engine::Ref<WorkshopHandler>> MainGUI::wornStations(engine::World& w
 }
 
 void MainGUI::ShowDamagedAlert(int workshopDictID) {
-    setShown(brokenAlert, true);
+    window_style::setShown(brokenAlert, true);
     isAlertShowed = true;
     if (workshopDictID > 0) {
         auto row = dictionaryDb().GetRowData<DictTypes::Workshops>(workshopDictID);
@@ -459,14 +456,14 @@ void MainGUI::RepairBrokenStations() {
 
 void MainGUI::ShowRepairedAlert() {
     HideDamagedAlert();
-    setShown(repairedAlert, true);
+    window_style::setShown(repairedAlert, true);
     isAlertShowed = false;
     invoke("HideRepairedAlert", 1.0, [this] { HideRepairedAlert(); });
 }
 
 void MainGUI::HideRepairedAlert() {
     engine::logInfo("HideRepairedAlert");
-    setShown(repairedAlert, false);
+    window_style::setShown(repairedAlert, false);
     isAlertShowed = false;
     repairInProgress = false;
     // Stations that wore out during the repair's two seconds get their own repair now.
@@ -477,7 +474,7 @@ void MainGUI::HideRepairedAlert() {
 
 void MainGUI::HideDamagedAlert() {
     engine::logInfo("HideDamagedAlert");
-    setShown(brokenAlert, false);
+    window_style::setShown(brokenAlert, false);
     isAlertShowed = false;
     // During the technician's pass the pass itself visits every broken station.
     if (repairing_) return;
@@ -493,11 +490,11 @@ void MainGUI::ShowWorkshopName(int workshopID) {
     if (G::O)
         if (LocalizationManager* l = G::O->L10n.get())
             setLabel(workshopName.get(), l->GetText<L10nTypes::Workshops>(workshopID));
-    setShown(workshopName, true);
+    window_style::setShown(workshopName, true);
 }
 
 void MainGUI::HideWorkshopName() {
-    setShown(workshopName, false);
+    window_style::setShown(workshopName, false);
 }
 
 // ---- buttons ----

@@ -3,6 +3,7 @@
 #include "game/core/data_manager.hpp"
 #include "game/core/l10n_types.hpp"
 #include "game/core/localization_manager.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/player/quest_events.hpp"
 
 #include <initializer_list>
@@ -13,12 +14,7 @@ namespace {
 constexpr const char* kUpgrade = "WorkShops/Upgrade/";
 
 // Every occurrence of the placeholder, as plain text.
-std::string replaced(std::string text, std::string_view placeholder, const std::string& value) {
-    for (size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size()))
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
+using window_style::replaced;
 
 class Builder {
 public:

@@ -24,10 +24,6 @@ using engine::TextAnchor;
 
 namespace {
 
-void show(const engine::Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
 std::string storeAddress() {
     const Settings* s = G::O ? G::O->Settings.get() : nullptr;
     return s ? s->storeUrl : std::string();
@@ -61,27 +57,27 @@ void RateGameController::start() {
 
 void RateGameController::OnYesClick() {
     if (const std::string url = storeAddress(); !url.empty()) engine::openUrl(url);
-    show(yesButton, false);
-    show(noButton, false);
-    show(closeButton, true);
-    show(okButton, true);
-    show(fiveStarsBlock, false);
-    show(thanksBlock, true);
+    window_style::setShown(yesButton, false);
+    window_style::setShown(noButton, false);
+    window_style::setShown(closeButton, true);
+    window_style::setShown(okButton, true);
+    window_style::setShown(fiveStarsBlock, false);
+    window_style::setShown(thanksBlock, true);
 }
 
 void RateGameController::OnNoClick() {
-    show(yesButton, false);
-    show(noButton, false);
-    show(fiveStarsBlock, false);
-    show(improveBlock, true);
-    show(togglesBlock, true);
-    show(sendButton, true);
-    show(closeButton, true);
+    window_style::setShown(yesButton, false);
+    window_style::setShown(noButton, false);
+    window_style::setShown(fiveStarsBlock, false);
+    window_style::setShown(improveBlock, true);
+    window_style::setShown(togglesBlock, true);
+    window_style::setShown(sendButton, true);
+    window_style::setShown(closeButton, true);
 }
 
 void RateGameController::OnOptionClick(int value) {
     currentOption = value;
-    show(inputBlock, value == 4);
+    window_style::setShown(inputBlock, value == 4);
 }
 
 HTTPClient::RequestData RateGameController::feedbackForm() const {
@@ -103,16 +99,16 @@ void RateGameController::OnSendClick() {
         });
     }
     engine::logInfo("SELECTED OPTION: {}", currentOption);
-    show(yesButton, false);
-    show(noButton, false);
-    show(sendButton, false);
-    show(closeButton, true);
-    show(okButton, true);
-    show(fiveStarsBlock, false);
-    show(togglesBlock, false);
-    show(improveBlock, false);
-    show(inputBlock, false);
-    show(thanksBlock, true);
+    window_style::setShown(yesButton, false);
+    window_style::setShown(noButton, false);
+    window_style::setShown(sendButton, false);
+    window_style::setShown(closeButton, true);
+    window_style::setShown(okButton, true);
+    window_style::setShown(fiveStarsBlock, false);
+    window_style::setShown(togglesBlock, false);
+    window_style::setShown(improveBlock, false);
+    window_style::setShown(inputBlock, false);
+    window_style::setShown(thanksBlock, true);
 }
 
 void RateGameController::netListener(const HTTPClient::ResponseData& response) {
@@ -173,7 +169,7 @@ std::string RateWindow::rateAddress() const {
 }
 
 void RateWindow::updateRateButton() {
-    show(rateButton, !rateAddress().empty());
+    window_style::setShown(rateButton, !rateAddress().empty());
 }
 
 void RateWindow::Rate() {

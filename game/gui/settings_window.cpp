@@ -25,10 +25,6 @@ using engine::TextAnchor;
 
 namespace {
 
-void show(const engine::Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
 bool shown(const engine::Ref<GameObject>& o) {
     return o && o->activeSelf();
 }
@@ -51,8 +47,8 @@ Language currentLanguage() {
 void SettingsWindow::start() {
     InitAudioVisual();
     UpdateVersionInfo();
-    show(websiteButton, !websiteAddress().empty());
-    show(supportButton, !supportAddress().empty());
+    window_style::setShown(websiteButton, !websiteAddress().empty());
+    window_style::setShown(supportButton, !supportAddress().empty());
 }
 
 void SettingsWindow::InitAudioVisual() {
@@ -68,10 +64,10 @@ void SettingsWindow::InitAudioVisual() {
     if (mode < 1 || mode > 4) return; // the template shows both on, as the audio plays them
     const bool sound = mode == 2 || mode == 3;
     const bool music = mode == 3 || mode == 4;
-    show(soundOn, sound);
-    show(soundOff, !sound);
-    show(musicOn, music);
-    show(musicOff, !music);
+    window_style::setShown(soundOn, sound);
+    window_style::setShown(soundOff, !sound);
+    window_style::setShown(musicOn, music);
+    window_style::setShown(musicOff, !music);
 }
 
 void SettingsWindow::UpdateVersionInfo() {
@@ -87,16 +83,16 @@ void SettingsWindow::storeSoundMode(int mode) {
 
 void SettingsWindow::SoundOnOff(bool enabled) {
     if (SimpleAudioManager* a = audio()) a->SetAudioOnOff(enabled);
-    show(soundOn, enabled);
-    show(soundOff, !enabled);
+    window_style::setShown(soundOn, enabled);
+    window_style::setShown(soundOff, !enabled);
     const bool music = shown(musicOn);
     storeSoundMode(enabled ? (music ? 3 : 2) : (music ? 4 : 1));
 }
 
 void SettingsWindow::MusicOnOff(bool enabled) {
     if (SimpleAudioManager* a = audio()) a->SetMusicOnOff(enabled);
-    show(musicOn, enabled);
-    show(musicOff, !enabled);
+    window_style::setShown(musicOn, enabled);
+    window_style::setShown(musicOff, !enabled);
     const bool sound = shown(soundOn);
     storeSoundMode(enabled ? (sound ? 3 : 4) : (sound ? 2 : 1));
 }

@@ -52,6 +52,13 @@ std::string text(const std::string& key) {
     }
 }
 
+std::string replaced(std::string text, std::string_view placeholder, const std::string& value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
 bool videoAvailable() {
     AdsAgent* ads = G::O ? G::O->AdsAgent.get() : nullptr;
     return ads && ads->IsRewardedVideoAvailable();

@@ -45,6 +45,8 @@ std::string localized(const std::string& key);
 std::string localizedOr(const std::string& key, const std::string& fallback);
 // The same, or the key itself (logged) while there is none, so that a window still builds.
 std::string text(const std::string& key);
+// The text with every placeholder ("@@1" ...) replaced by value.
+std::string replaced(std::string text, std::string_view placeholder, const std::string& value);
 // Plays a window state ("WorkshopShow", "WindowSmallHide", ...) on the window's animator.
 void playState(engine::GameObject& window, std::string_view state);
 // Whether a window may offer a rewarded video now: the ads agent has one to show.

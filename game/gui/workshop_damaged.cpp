@@ -33,10 +33,6 @@ PlayerData* player() {
     return G::O ? G::O->PlayerData.get() : nullptr;
 }
 
-void show(const engine::Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
 void setPart(const engine::Ref<GameObject>& o, const std::string& part) {
     if (GameObject* g = o.get())
         if (auto* image = g->getComponent<engine::UiImage>()) image->sprite = "WorkShops/Upgrade/" + part;
@@ -110,9 +106,7 @@ bool WorkshopDamaged::InitOverloaded() {
     if (!readRows()) return false;
     std::string text = ws::localized("parts_limit");
     const std::string number = "<color=#FFA200>" + std::to_string(workshop_->overload_num) + "</color>";
-    for (auto at = text.find("@@1"); at != std::string::npos; at = text.find("@@1", at + number.size()))
-        text.replace(at, 3, number);
-    setLabel(subtitleText.get(), text);
+    setLabel(subtitleText.get(), ws::replaced(std::move(text), "@@1", number));
     return true;
 }
 
@@ -162,18 +156,18 @@ bool WorkshopDamaged::InitWrongPart() {
     const auto& in3 = workshop_->incoming_3;
     if (!NamesNoPart(in1)) {
         setPart(correctPart, *in1);
-        show(correctPart, true);
+        window_style::setShown(correctPart, true);
         setPart(correctPart2, *in1);
     }
     if (!NamesNoPart(in2)) {
         setPart(correctPart1, *in2);
-        show(correctPart1, true);
-        show(correctPart, false);
+        window_style::setShown(correctPart1, true);
+        window_style::setShown(correctPart, false);
     }
     if (!NamesNoPart(in3)) {
-        show(correctPart1, false);
-        show(correctPart, false);
-        show(correctPart3, true);
+        window_style::setShown(correctPart1, false);
+        window_style::setShown(correctPart, false);
+        window_style::setShown(correctPart3, true);
         setPart(correctPart3, *in3);
         setPart(correctPart3a, in1.value_or(""));
         setPart(correctPart3b, in2.value_or(""));
@@ -294,12 +288,12 @@ void buildWrongPart(GameObject& root) {
     popup.correctPart = partPicture(expected, "CorrectPart", 0);
     popup.correctPart1 = partPicture(expected, "CorrectPart1", 110);
     popup.correctPart2 = partPicture(*popup.correctPart1, "CorrectPart2", -220);
-    show(popup.correctPart2, true);
+    window_style::setShown(popup.correctPart2, true);
     popup.correctPart3 = partPicture(expected, "CorrectPart3", 220);
     popup.correctPart3a = partPicture(*popup.correctPart3, "CorrectPart3a", -440);
     popup.correctPart3b = partPicture(*popup.correctPart3, "CorrectPart3b", -220);
-    show(popup.correctPart3a, true);
-    show(popup.correctPart3b, true);
+    window_style::setShown(popup.correctPart3a, true);
+    window_style::setShown(popup.correctPart3b, true);
 
     ws::localizedLabel(root, "ArrivedLabel", "wrong_part_arrived", 46, TextAnchor::MiddleLeft)
         .anchors({0, 1}, {1, 1})

@@ -38,10 +38,6 @@ DataManager& design() {
     return dictionaryDb();
 }
 
-void show(const engine::Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
 void setFill(const engine::Ref<GameObject>& o, float amount) {
     if (GameObject* g = o.get())
         if (auto* image = g->getComponent<engine::UiImage>())
@@ -140,9 +136,9 @@ bool WorkshopItem::closed() const {
 }
 
 void WorkshopItem::showBuyArea(bool on) {
-    show(upgradeButton, on);
-    show(adsUpgradeButton, false);
-    show(lockedButton, false);
+    window_style::setShown(upgradeButton, on);
+    window_style::setShown(adsUpgradeButton, false);
+    window_style::setShown(lockedButton, false);
 }
 
 void WorkshopItem::showButtons() {
@@ -152,14 +148,14 @@ void WorkshopItem::showButtons() {
     // The video takes the buy button's place only while a video can be shown; otherwise the buy
     // button stays with its price and a tap opens the no-money popup.
     const bool offerVideo = p && p->money < price && window_style::videoAvailable();
-    show(upgradeButton, !offerVideo);
-    show(adsUpgradeButton, offerVideo);
+    window_style::setShown(upgradeButton, !offerVideo);
+    window_style::setShown(adsUpgradeButton, offerVideo);
 }
 
 void WorkshopItem::showLocked(const std::string& text) {
-    show(upgradeButton, false);
-    show(adsUpgradeButton, false);
-    show(lockedButton, true);
+    window_style::setShown(upgradeButton, false);
+    window_style::setShown(adsUpgradeButton, false);
+    window_style::setShown(lockedButton, true);
     setLabel(lockButtonText.get(), text);
 }
 
@@ -419,8 +415,8 @@ void WorkshopGUI::Show() {
     UpdateUpgrades();
     drawProductsOfKind();
     if (IsCompactKind(workshopType)) {
-        show(productSelectBlock, false);
-        show(totalSpeedBlock, true);
+        window_style::setShown(productSelectBlock, false);
+        window_style::setShown(totalSpeedBlock, true);
         window_style::playState(gameObject(), "WorkshopShowAlter");
     } else {
         window_style::playState(gameObject(), "WorkshopShow");
@@ -582,33 +578,33 @@ void drawProductItems(WorkshopGUI& window, const std::vector<Product>& products,
             bool exists = false;
             auto quest = design().GetRowData<DictTypes::Quest_New>(product.requiredLevel, exists);
             if (exists && quest) {
-                show(item->questLockImage, true);
+                window_style::setShown(item->questLockImage, true);
                 setLabel(item->questLockValue.get(), std::to_string(quest->sort_id));
             } else {
                 engine::logWarning("Product {} waits for quest {}, which has no Quest_New row", product.id,
                                    product.requiredLevel);
-                show(item->questLockImage, false);
+                window_style::setShown(item->questLockImage, false);
             }
             // A locked product cannot be chosen.
             if (auto* button = object.getComponent<ButtonAdvanced>()) object.removeComponent(*button);
-            show(item->lockImage, true);
+            window_style::setShown(item->lockImage, true);
             setTint(item->carImage, item->carImageLockColor);
             setSprite(item->itemFrame, item->frameLocked);
             setTint(item->carName, item->carNameLockColor);
         } else {
-            show(item->lockImage, false);
-            if (lockable) show(item->questLockImage, false);
+            window_style::setShown(item->lockImage, false);
+            if (lockable) window_style::setShown(item->questLockImage, false);
             setTint(item->carImage, item->carImageDefColor);
             setSprite(item->itemFrame, item->frameDef);
             setTint(item->carName, item->carNameDefColor);
         }
         setLabel(item->carName.get(), product.name);
         if (product.id == window.currentProductID) {
-            show(item->checkImage, true);
+            window_style::setShown(item->checkImage, true);
             setSprite(item->itemFrame, item->frameSelected);
             setTint(item->carName, item->carNameSelColor);
         } else {
-            show(item->checkImage, false);
+            window_style::setShown(item->checkImage, false);
         }
         setSprite(item->carImage, product.picture);
     }
