@@ -1,9 +1,11 @@
 #pragma once
 
 #include "../player/player_fixture.hpp"
+#include "../services/fake_ad_networks.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/input/touch_camera_controller.hpp"
+#include "engine/platform/platform_kind.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/events.hpp"
 #include "engine/ui/graphics.hpp"
@@ -15,6 +17,7 @@
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_controller.hpp"
 #include "game/gui/popup_gui.hpp"
+#include "game/services/ads_agent.hpp"
 
 #include <string>
 
@@ -30,6 +33,7 @@ protected:
         TutorialGameplayController::tutorialInGameStep = 0;
     }
     void TearDown() override {
+        engine::setPlatformKindOverride("");
         FactoryManager::ResetFloorState();
         PlayerFixture::TearDown();
     }
@@ -78,10 +82,30 @@ protected:
         return container->child(container->childCount() - 1)->getComponent<PopupController>();
     }
 
+    // The ad service as on a phone, with a rewarded video ready to show.
+    void enableVideos() {
+        engine::setPlatformKindOverride("android");
+        ads = &globalObject->addComponent<AdsAgent>();
+        global->AdsAgent = ads;
+        ads->androidAppKey = "key";
+        ads->androidRewardedAdUnitId = "rewarded";
+        auto network = std::make_unique<FakePrimaryNetwork>();
+        FakePrimaryNetwork* primary = network.get();
+        ads->primaryNetwork = std::move(network);
+        world->tick();
+        primary->initNotices.succeeded();
+        video = primary->rewarded;
+        video->ready = true;
+        video->notices.loaded(engine::AdInfo{});
+        ASSERT_TRUE(ads->IsRewardedVideoAvailable());
+    }
+
     engine::GameObject* canvas = nullptr;
     engine::TouchCameraController* camera = nullptr;
     PopupGUI* popups = nullptr;
     MainGUI* gui = nullptr;
+    AdsAgent* ads = nullptr;
+    FakePrimaryAd* video = nullptr;
 };
 
 } // namespace gui_test

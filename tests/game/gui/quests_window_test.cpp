@@ -344,32 +344,12 @@ TEST_F(QuestWindowsTest, RewardsOfSomeQuestsOpenATutorialPageOrTheRatingInsteadO
 // The ad service as on a phone, with a rewarded video ready to show.
 class QuestVideosTest : public QuestWindowsTest {
 protected:
-    void TearDown() override {
-        engine::setPlatformKindOverride("");
-        QuestWindowsTest::TearDown();
-    }
     void startWithVideos() {
-        engine::setPlatformKindOverride("android");
         addQuestLine();
         startQuests();
-        ads = &globalObject->addComponent<AdsAgent>();
-        global->AdsAgent = ads;
-        ads->androidAppKey = "key";
-        ads->androidRewardedAdUnitId = "rewarded";
-        auto network = std::make_unique<FakePrimaryNetwork>();
-        FakePrimaryNetwork* primary = network.get();
-        ads->primaryNetwork = std::move(network);
-        world->tick();
-        primary->initNotices.succeeded();
-        video = primary->rewarded;
-        video->ready = true;
-        video->notices.loaded(engine::AdInfo{});
-        ASSERT_TRUE(ads->IsRewardedVideoAvailable());
+        enableVideos();
     }
     void outcome(Status status) { ads->OnAdsEvent.invoke(status); }
-
-    AdsAgent* ads = nullptr;
-    FakePrimaryAd* video = nullptr;
 };
 
 TEST_F(QuestVideosTest, AFinishedVideoPaysThreeTimesAndALateOneAfterAPlainCollectNothing) {

@@ -124,31 +124,6 @@ protected:
         addZone(3, 2, 100, 9);
     }
 
-    void TearDown() override {
-        engine::setPlatformKindOverride("");
-        GuiFixture::TearDown();
-    }
-
-    // The ad service as on a phone, with a rewarded video ready to show.
-    void enableVideos() {
-        engine::setPlatformKindOverride("android");
-        ads = &globalObject->addComponent<AdsAgent>();
-        global->AdsAgent = ads;
-        ads->androidAppKey = "key";
-        ads->androidRewardedAdUnitId = "rewarded";
-        auto network = std::make_unique<FakePrimaryNetwork>();
-        FakePrimaryNetwork* primary = network.get();
-        ads->primaryNetwork = std::move(network);
-        world->tick();
-        primary->initNotices.succeeded();
-        video = primary->rewarded;
-        video->ready = true;
-        video->notices.loaded(engine::AdInfo{});
-        ASSERT_TRUE(ads->IsRewardedVideoAvailable());
-    }
-    AdsAgent* ads = nullptr;
-    FakePrimaryAd* video = nullptr;
-
     void addStation(int id, const char* s1, const char* s2, const char* s3, const char* in1, const char* in2,
                     const char* in3) {
         auto w = std::make_shared<DictTypes::Workshops>();
