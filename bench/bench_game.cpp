@@ -215,8 +215,13 @@ void BM_GameFrameWithBuildMenu(benchmark::State& state) {
     }
     engine::Input::instance().setScreenSize(kFrameWidth, kFrameHeight);
     game.run(60.0);
+    // The founding, its newspaper and the two tutorial pages that follow it.
+    game.tapUi("FactoryUI/Popups/LayoutCenter/NewCompany/ChooseButton");
+    game.tapUi("FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton");
     game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
-    game.tapUi("FactoryUI/Popups/LayoutCenter/NewCompany/CloseButton");
+    game.run(1.5);
+    game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
+    game.run(1.5);
     if (!game.tapUi("FactoryUI/HUD/BottomBar/BuildButton") ||
         !engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Construction")) {
         state.SkipWithError("the build menu did not open");

@@ -41,6 +41,13 @@ bool Spawner::beltReady() const {
     return empty && connected;
 }
 
+// The line's tutorial page waits for the company to be founded and for the windows before it (the
+// founding, its newspaper, the first page) to close, so that the pages come in their order.
+bool Spawner::tutorialPageMayOpen() {
+    const PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    return pd && pd->player_brand > 0 && !FactoryManager::areClicksLocked;
+}
+
 engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
     while (true) {
         Spawner* s = self.get();
@@ -53,7 +60,7 @@ engine::Routine Spawner::SpawnItem(engine::Ref<Spawner> self) {
             co_await engine::wait(1.0);
             continue;
         }
-        if (s->beltHandler->entranceID == 1 && FactoryManager::tutorialStep2 == 0) {
+        if (s->beltHandler->entranceID == 1 && FactoryManager::tutorialStep2 == 0 && tutorialPageMayOpen()) {
             FactoryManager::tutorialStep2 = 1;
             if (Global* g = G::O) {
                 GameEvents::popupRequested.invoke(&s->gameObject(), popup_request::Tutorial{2});

@@ -44,6 +44,7 @@ protected:
 private:
     void restart();
     bool beltReady() const;
+    static bool tutorialPageMayOpen();
     // Where the raw item appears: 1 unit above the starting belt, kDropBeforeEnd before its end.
     glm::vec3 dropPoint() const;
     void makeItem();

@@ -11,6 +11,7 @@
 #include "game/core/metrics_types.hpp"
 #include "game/core/settings.hpp"
 #include "game/gui/button_advanced.hpp"
+#include "game/gui/challenge_windows.hpp"
 #include "game/gui/main_gui.hpp"
 #include "game/gui/popup_gui.hpp"
 #include "game/gui/window_style.hpp"
@@ -224,11 +225,14 @@ void FactoryBlock::UpdateState() {
         window_style::setShown(questLock, true);
         return;
     }
-    const std::string years = " " + window_style::text("years");
     const int year = row ? row->year : kFirstYearOfFactory;
     const int best = row ? std::max(row->year, row->best_year) : kFirstYearOfFactory;
-    setLabel(currentValue.get(), std::to_string(year - kFirstYearOfFactory) + years);
-    setLabel(recordValue.get(), std::to_string(best - kFirstYearOfFactory) + years);
+    // The year word agrees with the number, as on the challenge cards ("1 год", "3 года", "5 лет").
+    const auto years = [](int n) {
+        return std::to_string(n) + " " + window_style::text(challenge_rules::yearWordKey(n));
+    };
+    setLabel(currentValue.get(), years(year - kFirstYearOfFactory));
+    setLabel(recordValue.get(), years(best - kFirstYearOfFactory));
     window_style::setShown(currentBlock, current);
     window_style::setShown(resultsBlock, true);
     window_style::setShown(questLock, false);

@@ -95,8 +95,7 @@ void TutorialController::SkipAction() {
 void TutorialController::CloseAction() {
     GameObject* view = tutorialView.get();
     if (isClosing() || !view || !view->activeInHierarchy()) return;
-    // A page's marker replaces an earlier one; page 1, closed after page 2 (the founding comes after
-    // the floor's first page), leaves page 2's marker where it is.
+    // A page's marker replaces an earlier one, never a later one.
     if (const int marker = markerOfPage(currentStep);
         marker >= 0 && marker + 1 > TutorialGameplayController::tutorialInGameStep) {
         TutorialGameplayController::HideSteps();

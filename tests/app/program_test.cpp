@@ -26,15 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A new factory's first popups closed as a player closes them: the tutorial page, the founding (an
-// empty name founds "Player" with a random brand), the founding newspaper and the tutorial page it
-// opens. After the last wait every window is gone and the floor takes taps again.
+// A new factory's first popups closed as a player closes them: the founding (an empty name founds
+// "Player" with a random brand), the founding newspaper, the tutorial page it opens and the line's page
+// that follows once it is closed. After the last wait every window is gone and the floor takes taps.
 const std::string kFoundingClosed =
     "tap-ui FactoryUI/Popups/LayoutCenter/NewCompany/ChooseButton\nwait 1\n"
     "tap-ui FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton\nwait 1\n"
+    "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 3\n"
     "tap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 3\n";
-const std::string kFirstPopupsClosed =
-    "wait 7\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 1.5\n" + kFoundingClosed;
+// The floor comes up about 4.2 s after the launch, the founding window half a second later.
+const std::string kFirstPopupsClosed = "wait 5\n" + kFoundingClosed;
 
 struct Run {
     int code;
@@ -197,11 +198,14 @@ TEST_F(ProgramTest, ScriptTapsReachTheGame) {
 }
 
 TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
-    // The tutorial page and the founding window a new factory opens, the page closing; then the build
-    // menu.
-    write("ui.txt", "wait 7\ndump " + path("open.json") +
-                        "\ntap-ui FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton\nwait 0.5\ndump " +
-                        path("closing.json") + "\nwait 1\n" + kFoundingClosed +
+    // The founding window a new factory opens; the tutorial page its newspaper leads to, closing; the
+    // line's page after it; then the build menu.
+    const std::string center = "FactoryUI/Popups/LayoutCenter/";
+    write("ui.txt", "wait 5\ndump " + path("open.json") + "\ntap-ui " + center +
+                        "NewCompany/ChooseButton\nwait 1\ntap-ui " + center +
+                        "Newspaper/Page/CloseButton\nwait 1\ntap-ui " + center +
+                        "Tutorial/CloseButton\nwait 0.5\ndump " + path("closing.json") + "\nwait 2.5\ndump " +
+                        path("line.json") + "\ntap-ui " + center + "Tutorial/CloseButton\nwait 3\n" +
                         "tap-ui FactoryUI/HUD/BottomBar/BuildButton\nwait 1\n");
     auto r = runProgram(headless("--script " + path("ui.txt") + " --dump-state " + path("menu.json")));
     ASSERT_EQ(r.code, 0) << r.output;
@@ -215,15 +219,10 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
     auto has = [](const nlohmann::json& list, const std::string& text) {
         return std::find(list.begin(), list.end(), text) != list.end();
     };
-    const std::string center = "FactoryUI/Popups/LayoutCenter/";
 
+    // The founding comes alone: no tutorial page before the company stands.
     auto open = windows("open.json");
-    ASSERT_EQ(open.size(), 2u);
-    const nlohmann::json& tutorial = open.at(center + "Tutorial");
-    EXPECT_FALSE(tutorial["placeholder"]);
-    EXPECT_FALSE(tutorial["closing"]);
-    EXPECT_TRUE(has(tutorial["texts"], "STEP 2/6")) << tutorial.dump();
-    EXPECT_TRUE(has(tutorial["buttons"], "CloseButton")) << tutorial.dump();
+    ASSERT_EQ(open.size(), 1u);
     const nlohmann::json& founding = open.at(center + "NewCompany");
     EXPECT_FALSE(founding["placeholder"]);
     EXPECT_FALSE(founding["closing"]);
@@ -232,11 +231,19 @@ TEST_F(ProgramTest, TheDumpListsTheOpenWindowsWithWhatAPlayerSeesOnThem) {
     EXPECT_TRUE(has(founding["buttons"], "Logos/Content/Brand8/Button"));
 
     auto closing = windows("closing.json");
-    ASSERT_EQ(closing.size(), 2u);
+    ASSERT_TRUE(closing.count(center + "Tutorial"));
     EXPECT_TRUE(closing.at(center + "Tutorial")["closing"]);
     EXPECT_EQ(closing.at(center + "Tutorial")["buttons"], nlohmann::json::array())
         << "its buttons no longer act";
-    EXPECT_FALSE(closing.at(center + "NewCompany")["closing"]);
+    EXPECT_FALSE(closing.count(center + "NewCompany"));
+
+    auto line = windows("line.json");
+    ASSERT_TRUE(line.count(center + "Tutorial")) << "the line's page follows the first one";
+    const nlohmann::json& tutorial = line.at(center + "Tutorial");
+    EXPECT_FALSE(tutorial["placeholder"]);
+    EXPECT_FALSE(tutorial["closing"]);
+    EXPECT_TRUE(has(tutorial["texts"], "STEP 2/6")) << tutorial.dump();
+    EXPECT_TRUE(has(tutorial["buttons"], "CloseButton")) << tutorial.dump();
 
     auto menu = windows("menu.json");
     ASSERT_EQ(menu.size(), 1u);
@@ -273,19 +280,20 @@ TEST_F(ProgramTest, ANewPlayerWhoFollowsTheTutorialAloneGetsABodyPressThatSellsB
     struct Step {
         std::string tap; // the control tapped after the dump
         bool pointed;    // a marker points at it (else it is the open page's or popup's own button)
+        double wait = 1.5;
     };
     const std::vector<Step> steps = {
-        {center + "Tutorial/CloseButton", false},       // the page says: tap Build, put the press
         {center + "NewCompany/ChooseButton", false},    // the company is founded
         {center + "Newspaper/Page/CloseButton", false}, // its newspaper
-        {center + "Tutorial/CloseButton", false},       // page 1 keeps page 2's marker
+        {center + "Tutorial/CloseButton", false, 3.0},  // page 1 welcomes; the line's page follows
+        {center + "Tutorial/CloseButton", false},       // page 2 says: tap Build, put the press
         {"FactoryUI/HUD/BottomBar/BuildButton", true},   {center + "Construction/Scroll/Content/Item1", true},
         {"FactoryUI/HUD/ConstructionBar/Confirm", true}, {"FactoryUI/HUD/RightButtons/QuestsButton", true},
     };
-    std::string script = "wait 7\n";
+    std::string script = "wait 5\n";
     for (std::size_t i = 0; i < steps.size(); ++i)
-        script +=
-            "dump " + path("s" + std::to_string(i) + ".json") + "\ntap-ui " + steps[i].tap + "\nwait 1.5\n";
+        script += "dump " + path("s" + std::to_string(i) + ".json") + "\ntap-ui " + steps[i].tap + "\nwait " +
+                  std::to_string(steps[i].wait) + "\n";
     // A few game minutes of the line running, whatever the quest rewards open meanwhile.
     script += "wait 150\n";
     write("tutorial.txt", script);
@@ -294,9 +302,12 @@ TEST_F(ProgramTest, ANewPlayerWhoFollowsTheTutorialAloneGetsABodyPressThatSellsB
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
 
     const auto first = state("s0.json");
-    const auto page = windowsOf(first).at(center + "Tutorial");
-    EXPECT_NE(std::find(page["texts"].begin(), page["texts"].end(), "STEP 2/6"), page["texts"].end())
-        << page.dump();
+    EXPECT_FALSE(windowsOf(first).count(center + "Tutorial")) << "the founding comes first";
+    for (const auto& [file, step] : {std::pair{"s2.json", "STEP 1/6"}, std::pair{"s3.json", "STEP 2/6"}}) {
+        const auto page = windowsOf(state(file)).at(center + "Tutorial");
+        EXPECT_NE(std::find(page["texts"].begin(), page["texts"].end(), step), page["texts"].end())
+            << page.dump();
+    }
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps[i].tap);
         const auto shown = state("s" + std::to_string(i) + ".json");
@@ -306,7 +317,7 @@ TEST_F(ProgramTest, ANewPlayerWhoFollowsTheTutorialAloneGetsABodyPressThatSellsB
                 << "the tutorial points at it, and only at it";
         }
     }
-    EXPECT_TRUE(pointedAt(first).empty()) << "the first page comes before any marker";
+    EXPECT_TRUE(pointedAt(first).empty()) << "no marker before the first page";
 
     const auto end = state("end.json");
     const auto press = buildingAt(end, 4, -35.0f, 45.0f); // the body press on the line's empty tile
@@ -325,14 +336,17 @@ TEST_F(ProgramTest, TheSoundSwitchesHoldAfterARestartAndTheEncyclopediaOpensFrom
     const std::string center = "FactoryUI/Popups/LayoutCenter/";
     const std::string encyclopedia = center + "Tutorial/Encyclopedia/";
     write("first.txt",
-          "wait 7\ntap-ui " + center + "Tutorial/Page/EncyclopediaButton\nwait 1\ndump " +
-              path("catalogue.json") + "\ntap-ui " + encyclopedia +
-              "Scroll View/Catalogue/Workshop section/Workshop 2\nwait 0.5\ndump " + path("recipe.json") +
-              "\ntap-ui " + encyclopedia + "Scroll View/Workshop details/Back to catalogue\nwait 0.5\ndump " +
-              path("back.json") + "\ntap-ui " + encyclopedia + "Header/Close\nwait 0.5\ndump " +
-              path("page.json") + "\ntap-ui " + center + "Tutorial/CloseButton\nwait 1.5\n" +
-              kFoundingClosed + "tap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait 1\ntap-ui " + center +
-              "Settings/Rows/Sound/SoundOn\nwait 1\ndump " + path("switched.json") + "\n");
+          "wait 5\ntap-ui " + center + "NewCompany/ChooseButton\nwait 1\ntap-ui " + center +
+              "Newspaper/Page/CloseButton\nwait 1\ntap-ui " + center +
+              "Tutorial/Page/EncyclopediaButton\nwait 1\ndump " + path("catalogue.json") + "\ntap-ui " +
+              encyclopedia + "Scroll View/Catalogue/Workshop section/Workshop 2\nwait 0.5\ndump " +
+              path("recipe.json") + "\ntap-ui " + encyclopedia +
+              "Scroll View/Workshop details/Back to catalogue\nwait 0.5\ndump " + path("back.json") +
+              "\ntap-ui " + encyclopedia + "Header/Close\nwait 0.5\ndump " + path("page.json") + "\ntap-ui " +
+              center + "Tutorial/CloseButton\nwait 3\ntap-ui " + center +
+              "Tutorial/CloseButton\nwait 3\ntap-ui FactoryUI/HUD/RightButtons/SettingsButton\nwait "
+              "1\ntap-ui " +
+              center + "Settings/Rows/Sound/SoundOn\nwait 1\ndump " + path("switched.json") + "\n");
     auto r = runProgram(headless("--script " + path("first.txt")));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
@@ -404,7 +418,8 @@ TEST_F(ProgramTest, TheSettingsResetAsksFirstThenStartsTheFactoryAgain) {
     const auto reset = state("reset.json");
     EXPECT_FALSE(buildingAt(reset, 4, -35.0f, 45.0f).has_value());
     EXPECT_GE(reset["player"]["money"].get<long long>(), 1990) << "the starting money again";
-    EXPECT_TRUE(windowsOf(reset).count(center + "Tutorial")) << "a new start's first page shows again";
+    EXPECT_TRUE(windowsOf(reset).count(center + "NewCompany")) << "a new start founds the company again";
+    EXPECT_FALSE(windowsOf(reset).count(center + "Tutorial")) << "the tutorial waits for the founding";
 }
 
 TEST_F(ProgramTest, TwoRunsOfTheSameSeededScriptDumpTheSameState) {
@@ -1211,8 +1226,7 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
     script = "wait 3.5\n";
     for (int i = 0; i < dumps; ++i)
         script += "wait 0.1\ndump " + path("f" + std::to_string(i) + ".json") + "\n";
-    script += "wait 1.5\n" + center + "Tutorial/CloseButton\nwait 1.5\n" + center +
-              "NewCompany/Logos/Content/Brand3/Button\nwait 1.2\n" + center +
+    script += "wait 1.5\n" + center + "NewCompany/Logos/Content/Brand3/Button\nwait 1.2\n" + center +
               "NewCompany/NameInputField\nwait 0.2\ntype   Ada <b>@@1</b>\n" + center +
               "NewCompany/ChooseButton\nwait 1\ndump " + path("paper.json") + "\n" + center +
               "Newspaper/Page/CloseButton\nwait 0.5\nexpect-log ShowTutorial: 1\ndump " +
@@ -1231,6 +1245,7 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
         const double t = d["engine"]["time"];
         if (floorAt < 0 && objectsNamed(d, "FactoryManager") > 0) floorAt = t;
         if (foundingAt < 0 && openWindow(d, "NewCompany")) foundingAt = t;
+        EXPECT_EQ(openWindow(d, "Tutorial"), nullptr) << "no tutorial page before the company stands";
     }
     ASSERT_GE(floorAt, 0);
     ASSERT_GE(foundingAt, 0);
@@ -1274,6 +1289,10 @@ TEST_F(ProgramTest, ANewPlayerFoundsTheCompanyAndItsNewspaperLeadsToTheTutorial)
     ASSERT_EQ(r.code, 0) << r.output;
     const auto again = state("again.json");
     EXPECT_EQ(openWindow(again, "NewCompany"), nullptr);
+    // The line's page, not reached before the first run ended, comes now.
+    const nlohmann::json* line = openWindow(again, "Tutorial");
+    ASSERT_NE(line, nullptr) << again["ui"].dump();
+    EXPECT_TRUE(showsText(*line, "STEP 2/6")) << line->dump();
     // The start's progress upload carries the name form-encoded.
     const auto requests = backend.requests();
     ASSERT_GT(requests.size(), firstRun);

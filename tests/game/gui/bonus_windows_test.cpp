@@ -203,9 +203,13 @@ TEST_F(FactoryCardsTest, EnoughQuestsUnlockTheSecondFactoryForGoodAndTheCardShow
     metrics().UpdateRowData(row);
     auto* store = openWindow<GameStoreController>([](PopupGUI& p) { p.ShowStoreWindow(); });
     FactoryBlock* first = card(*store, 0);
-    // Without the localization the year word is its key.
-    EXPECT_EQ(textOf(first->currentValue), "3 years");
+    // Without the localization the year word is its key, chosen by the number's last digit.
+    EXPECT_EQ(textOf(first->currentValue), "3 years2-4");
     EXPECT_EQ(textOf(first->recordValue), "5 years");
+    row->year = 2023;
+    metrics().UpdateRowData(row);
+    first->UpdateState();
+    EXPECT_EQ(textOf(first->currentValue), "1 year");
 
     FactoryBlock* second = card(*store, 2);
     setVar("new_quests_completed1", second->questRequirment);

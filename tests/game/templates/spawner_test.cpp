@@ -187,18 +187,42 @@ TEST_F(SpawnerTest, ALockedEntranceOrAWrongYawNeverSpawns) {
     EXPECT_EQ(spawner->lastItem.get(), nullptr);
 }
 
-TEST_F(SpawnerTest, TheFirstItemAtEntranceOneShowsTutorialTwoOnce) {
-    startFloor();
-    layEntrance(1);
-    world->tick();
-    spawner->delay = 1.5f;
-    ASSERT_GT(runUntilSpawn(10.0), 0.0);
-    ASSERT_GT(runUntilSpawn(10.0), 0.0);
-    const auto tutorials = notices->requests<popup_request::Tutorial>();
-    ASSERT_EQ(tutorials.size(), 1u);
-    EXPECT_EQ(tutorials[0].step, 2);
-    EXPECT_EQ(var("tutorial_step2"), 1.0);
-    EXPECT_EQ(FactoryManager::tutorialStep2, 1);
+TEST_F(SpawnerTest, TheFirstItemAtEntranceOneShowsTutorialTwoOnceTheCompanyStandsAndNoWindowIsOpen) {
+    struct Case {
+        const char* name;
+        int brand;
+        bool locked;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"founded, no window open", 3, false, true},
+        {"not founded yet", 0, false, false},
+        {"founded, a window holds the floor", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        startFloor();
+        player->player_brand = c.brand;
+        FactoryManager::areClicksLocked = c.locked;
+        layEntrance(1);
+        world->tick();
+        spawner->delay = 1.5f;
+        ASSERT_GT(runUntilSpawn(10.0), 0.0);
+        ASSERT_GT(runUntilSpawn(10.0), 0.0);
+        const auto tutorials = notices->requests<popup_request::Tutorial>();
+        ASSERT_EQ(tutorials.size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(var("tutorial_step2"), c.shown ? 1.0 : 0.0);
+        EXPECT_EQ(FactoryManager::tutorialStep2, c.shown ? 1 : 0);
+        if (!c.shown) {
+            // Once the founding and its windows are done, the next item brings the page.
+            player->player_brand = 3;
+            FactoryManager::areClicksLocked = false;
+            ASSERT_GT(runUntilSpawn(10.0), 0.0);
+            ASSERT_EQ(notices->requests<popup_request::Tutorial>().size(), 1u);
+            EXPECT_EQ(var("tutorial_step2"), 1.0);
+        }
+    }
 }
 
 TEST_F(SpawnerTest, ADisconnectedStartingBeltWaitsUntilABuildingConnects) {
