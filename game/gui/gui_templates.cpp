@@ -125,8 +125,10 @@ void buildHud(GameObject& hudObject) {
         if (MainGUI* m = h.get()) m->onQuestsClick();
     });
     bar.color({30, 30, 30, 200}).stretch();
+    // The quests icon tells what the bar measures: the main quest's progress.
+    icon(bar, "Quests", 94).anchor({0, 0.5f}).pivot({0, 0.5f}).pos(12, 0);
     ui::El fill = ui::image(bar, "Fill", "", kBarFill);
-    fill.stretch(8, 8, 8, 8)
+    fill.stretch(118, 8, 8, 8)
         .filled(engine::FillMethod::Horizontal, 0.0f, engine::FillOrigin::kLeft)
         .raycast(false);
     hud.questProgress = &bar.object();
