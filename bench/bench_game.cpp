@@ -215,13 +215,16 @@ void BM_GameFrameWithBuildMenu(benchmark::State& state) {
     }
     engine::Input::instance().setScreenSize(kFrameWidth, kFrameHeight);
     game.run(60.0);
-    // The founding, its newspaper and the two tutorial pages that follow it.
+    // The founding, then the newspapers and tutorial pages that follow it, until none comes.
     game.tapUi("FactoryUI/Popups/LayoutCenter/NewCompany/ChooseButton");
-    game.tapUi("FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton");
-    game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
-    game.run(1.5);
-    game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
-    game.run(1.5);
+    for (int i = 0; i < 10; ++i) {
+        const bool closed = game.tapUi("FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton") ||
+                            game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
+        game.run(2.0);
+        if (!closed && !engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Tutorial")) break;
+    }
+    // The last closed window goes after its hide animation.
+    game.run(5.0);
     if (!game.tapUi("FactoryUI/HUD/BottomBar/BuildButton") ||
         !engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Construction")) {
         state.SkipWithError("the build menu did not open");
