@@ -35,3 +35,7 @@ void Global::SetFactoryNumber(int factoryID) {
 void LockRemover::onCreated() {
     engine::logInfo("SETTINGS APPLIED");
 }
+
+PlayerData* G::playerData() {
+    return O ? O->PlayerData.get() : nullptr;
+}

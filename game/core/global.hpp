@@ -66,4 +66,6 @@ private:
 // The static access point of the registry, valid once the global object exists.
 struct G {
     static inline Global* O = nullptr;
+    // The player state of the running factory; null before the registry or the state exists.
+    static ::PlayerData* playerData();
 };

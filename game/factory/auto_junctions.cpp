@@ -32,10 +32,6 @@ constexpr float kButtonGuard = 0.2f;
 // The successive turns that try every yaw of a replacement piece.
 constexpr std::array<float, 4> kYawSteps{0.0f, 90.0f, 180.0f, 270.0f};
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 bool inRange(float v, float lo, float hi) {
     return v >= lo && v <= hi;
 }
@@ -287,7 +283,7 @@ void FactoryManager::DrawBeltsToBuild(BeltHandler& b, bool doNotRemoveBelts) {
                 DataManager& m = *G::O->Metrics;
                 if (m.GetVariable("first_conveyor").number == 0) {
                     m.SetVariable("first_conveyor", 1);
-                    if (PlayerData* p = player()) p->UpdateServerData();
+                    if (PlayerData* p = G::playerData()) p->UpdateServerData();
                 }
             } catch (const std::exception& e) {
                 engine::logWarning("DrawBeltsToBuild: first_conveyor unreadable: {}", e.what());

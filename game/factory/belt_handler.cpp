@@ -523,7 +523,7 @@ void BeltHandler::AddItemToBelt(BeltItem* item) {
 }
 
 void BeltHandler::SellAtExit(BeltItem& item) {
-    PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* player = G::playerData();
     if (item.stage == 0 && player)
         player->questEvent(0, item.bodyType, item.suspensionType, item.engineType, 1, item.itemID,
                            QuestEventType::StageReached);

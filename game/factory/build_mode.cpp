@@ -29,10 +29,6 @@
 
 namespace {
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 int simpleBeltPrice() {
     return G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
 }
@@ -169,7 +165,7 @@ void setVariableOnce(const std::string& name) {
     try {
         if (G::O->Metrics->GetVariable(name).number != 0) return;
         G::O->Metrics->SetVariable<int>(name, 1);
-        if (PlayerData* p = player()) p->UpdateServerData();
+        if (PlayerData* p = G::playerData()) p->UpdateServerData();
     } catch (const std::exception& e) {
         engine::logWarning("{}: {}", name, e.what());
     }
@@ -192,7 +188,7 @@ bool FactoryManager::IsTileFree(const CellSnapper& tile) {
     if (!tile.isRendered || tile.gameObject().pendingDestroy()) return false;
     // A tile of a zone the player has not opened is never free.
     if (const auto* zone = tile.gameObject().getComponent<ChangeFloor>()) {
-        PlayerData* p = player();
+        PlayerData* p = G::playerData();
         if (!p || !p->GetZoneOpen(zone->zoneID)) return false;
     }
     return true;
@@ -355,7 +351,7 @@ void FactoryManager::Build() {
     for (auto& t : belt->additionalCellSnappers)
         if (CellSnapper* c = t.get()) c->RenderOnOff(false);
     if (!inMovingMode)
-        if (PlayerData* p = player()) p->changeMoney(-belt->objectPrice, false);
+        if (PlayerData* p = G::playerData()) p->changeMoney(-belt->objectPrice, false);
     SetMaxItemID(*belt);
     // The tile now belongs to the building.
     ghostClaim.reset();
@@ -479,7 +475,7 @@ void FactoryManager::MoveBuilding() {
 void FactoryManager::RemoveBuilding() {
     externalButtonWasPressed = true;
     delay = kButtonGuardSeconds;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (inDeconstructionMode) {
         auto picks = std::move(selectedBeltHandlers);
         selectedBeltHandlers.clear();
@@ -573,7 +569,7 @@ void FactoryManager::OnShowBuildButtons() {
     if (G::O && G::O->Metrics) try {
             if (G::O->Metrics->GetVariable("first_build_workshop_window").number == 0) {
                 G::O->Metrics->SetVariable<int>("first_build_workshop_window", 1);
-                if (PlayerData* p = player()) p->UpdateServerData();
+                if (PlayerData* p = G::playerData()) p->UpdateServerData();
             }
         } catch (const std::exception& e) {
             engine::logWarning("first_build_workshop_window: {}", e.what());
@@ -662,9 +658,9 @@ void BeltHandler::RemoveBuilding(bool fromRotation) {
             }
             isPlaced = false;
             if (!::FactoryManager::inMovingMode)
-                if (PlayerData* pd = player()) pd->changeMoney(p / 2, false);
+                if (PlayerData* pd = G::playerData()) pd->changeMoney(p / 2, false);
         } else if (dictID == 0 && (beltType == Simple || beltType == Rotator) && isPlaced) {
-            if (PlayerData* pd = player()) pd->changeMoney(simpleBeltPrice() / 2, false);
+            if (PlayerData* pd = G::playerData()) pd->changeMoney(simpleBeltPrice() / 2, false);
         }
     }
     // 4. An entrance tile's spawner stops once its first belt is gone.

@@ -33,10 +33,6 @@
 
 namespace {
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 void playSound(const std::string& name) {
     if (G::O)
         if (auto* audio = G::O->SimpleAudioManager.get()) audio->PlayOneShot(name);
@@ -131,7 +127,7 @@ void FactoryManager::start() {
     scrapDrop_ = GameEvents::scrapDropRequested.subscribe([this] { GenerateGarbage(); });
     coinPile_ = GameEvents::coinPileRequested.subscribe([this] { GenerateRewardedPileOfCoins(); });
     LoadGame();
-    if (PlayerData* p = player()) {
+    if (PlayerData* p = G::playerData()) {
         p->FactorySceneStarted(gameObject());
         for (int zone : p->takeZonesToRestore())
             OpenZone(zone);
@@ -199,7 +195,7 @@ nlohmann::ordered_json FactoryManager::StateDump() const {
             glm::vec3 p = i->transform().position();
             items.push_back({{"stage", i->stage}, {"price", i->price}, {"position", {p.x, p.y, p.z}}});
         }
-    if (PlayerData* p = player()) out["money"] = p->money;
+    if (PlayerData* p = G::playerData()) out["money"] = p->money;
     // What the brand signs show.
     auto& signs = out["signs"] = nlohmann::ordered_json::array();
     for (engine::GameObject* holder : const_cast<engine::World&>(world()).findObjectsWithTag("Logo"))
@@ -294,7 +290,7 @@ void FactoryManager::HandleTap(engine::GameObject& hitObject) {
         if (world().hasTemplate("Demolition")) world().instantiate("Demolition").transform().setPosition(at);
         int price = G::O && G::O->Settings ? G::O->Settings->garbagePrice : 1;
         ShowFlyingCoin(world(), at + glm::vec3(0, kLabelHeight, 0), price, false);
-        if (PlayerData* p = player()) {
+        if (PlayerData* p = G::playerData()) {
             p->changeMoney(price, true);
             p->questEvent(-1, 0, 0, 0, 1, 0, QuestEventType::ScrapCollected);
         }
@@ -377,7 +373,7 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
         bool pointerNear = false;
         for (engine::GameObject* p : world().findObjectsWithTag("Pointer"))
             if (glm::distance(p->transform().position(), b.transform().position()) < 5.0f) pointerNear = true;
-        PlayerData* pd = player();
+        PlayerData* pd = G::playerData();
         int station = step == 31 ? StationID::Welding : StationID::Assembly;
         if (pointerNear && pd && !pd->CheckWorkshop(station)) {
             TutorialGameplayController::HideSteps();
@@ -403,7 +399,7 @@ void FactoryManager::TapBuilding(BeltHandler& b) {
 
 void FactoryManager::BuySuggestion(BeltHandler& b) {
     const int price = G::O && G::O->Settings ? G::O->Settings->simpleBeltPrice : 15;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (TutorialGameplayController::tutorialInGameStep == 2) {
         TutorialGameplayController::HideSteps();
         ++TutorialGameplayController::tutorialInGameStep;
@@ -448,7 +444,7 @@ void FactoryManager::InitiateAdsWithReward(int amount) {
 void FactoryManager::OnAsdShown(int status) {
     if (status == InterstitialShowed) return;
     if (status == RewardVideoFinished)
-        if (PlayerData* p = player()) p->changeMoney(adsRewardValue, false);
+        if (PlayerData* p = G::playerData()) p->changeMoney(adsRewardValue, false);
 }
 
 // ---------------------------------------------------------------- labels
@@ -635,12 +631,12 @@ void FactoryManager::OpenZone(int zoneID) {
 }
 
 void FactoryManager::TestZoneRemover(int zoneID) {
-    if (PlayerData* p = player(); p && !p->GetZoneOpen(zoneID)) p->InsertZoneOpen(zoneID);
+    if (PlayerData* p = G::playerData(); p && !p->GetZoneOpen(zoneID)) p->InsertZoneOpen(zoneID);
     OpenZone(zoneID);
 }
 
 void FactoryManager::UpdateBrand() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (!p) return;
     const std::string sprite = brandLogo(p->player_brand);
     if (sprite.empty()) return;
@@ -661,7 +657,7 @@ void FactoryManager::UpdateParkingLevel() {
 // ---------------------------------------------------------------- zone tiles and tutorial
 
 void ChangeFloor::start() {
-    if (PlayerData* p = player(); p && p->GetZoneOpen(zoneID)) ChangeMaterial();
+    if (PlayerData* p = G::playerData(); p && p->GetZoneOpen(zoneID)) ChangeMaterial();
 }
 
 void ChangeFloor::ChangeMaterial() {

@@ -44,10 +44,6 @@ constexpr int kMaxSavedUID = 1'000'000'000;
 // No floor reaches this far from the origin (world units).
 constexpr double kMaxCoordinate = 1.0e6;
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 DataManager* metrics() {
     return G::O ? G::O->Metrics.get() : nullptr;
 }
@@ -204,7 +200,7 @@ std::vector<BeltHandler*> placedStations(int dictID) {
 
 // A new station's rows: its kind's levels and its own buildings row.
 void giveStationRows(BeltHandler& b) {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (!p || b.dictID == 0) return;
     if (!p->CheckWorkshop(b.dictID)) {
         auto w = std::make_shared<MetricsTypes::workshops>();
@@ -468,7 +464,7 @@ void FactoryManager::LoadLayout(const std::string& text) {
     int before = maxID;
     for (int uid : s.UID)
         if (uid <= kMaxSavedUID) maxID = std::max(maxID, uid);
-    if (PlayerData* p = player())
+    if (PlayerData* p = G::playerData())
         for (const auto& row : p->buildingsData)
             if (row && row->UID <= kMaxSavedUID) maxID = std::max(maxID, row->UID);
     if (maxID != before) engine::logInfo("LoadGame: ids continue after {}", maxID);
@@ -696,7 +692,7 @@ void FactoryManager::LoadLayout(const std::string& text) {
 
 void FactoryManager::SetMaxItemID(BeltHandler& b) {
     if (!isGameStarted) return;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     // A stale row of an id handed out before never becomes the new building's.
     do
         ++maxID;
@@ -721,7 +717,7 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
     if (dictID < 1 || dictID > 15) return;
 
     int l1 = 1, l2 = 1, l3 = 1;
-    if (PlayerData* p = player())
+    if (PlayerData* p = G::playerData())
         if (auto w = p->GetWorkshop(dictID)) {
             l1 = std::max(1, w->slot1_level);
             l2 = std::max(1, w->slot2_level);
@@ -746,7 +742,7 @@ void FactoryManager::UpdateWorkshopLevel(int dictID, int UID) {
         }
     }
     if (UID == 0) return;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     auto row = p ? p->GetBuilding(UID) : nullptr;
     if (!row) return;
     for (BeltHandler* s : placedStations(dictID)) {

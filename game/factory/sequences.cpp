@@ -32,7 +32,7 @@ glm::vec3 firstPoint(const BeltHandler::Points& points) {
 // Helpers
 
 std::shared_ptr<MetricsTypes::buildings> WorkshopHandler::buildingRow() const {
-    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* pd = G::playerData();
     auto row = pd ? pd->GetBuilding(UID) : nullptr;
     if (!row)
         engine::logWarning("Station '{}' (UID {}) has no buildings row: the run is not counted", name(), UID);
@@ -52,7 +52,7 @@ void WorkshopHandler::countRunAndCheck() {
 }
 
 void WorkshopHandler::reportStage(const BeltItem& item, int carID) const {
-    if (PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr)
+    if (PlayerData* pd = G::playerData())
         pd->questEvent(item.stage, item.bodyType, item.suspensionType, item.engineType, 1, carID,
                        QuestEventType::StageReached);
 }
@@ -397,8 +397,7 @@ engine::Routine WorkshopHandler::Painting(Ref<BeltItem> item) {
     item->UpdateItemStage(item->stage, false);
     FactoryManager::CheckForOverload(4);
     item->colorType = productID;
-    if (PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr)
-        pd->questEvent(productID, 0, 0, 0, 1, 0, QuestEventType::Painting);
+    if (PlayerData* pd = G::playerData()) pd->questEvent(productID, 0, 0, 0, 1, 0, QuestEventType::Painting);
     if (item) {
         reportStage(*item);
         putUnderStationParent(*item);
@@ -555,7 +554,7 @@ engine::Routine WorkshopHandler::FinalAssembly(Ref<BeltItem> item) {
     countRunAndCheck();
     item->price += sumPartPrices(item->itemID, 10);
     item->stage = 10;
-    if (PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr)
+    if (PlayerData* pd = G::playerData())
         pd->questEvent(10, item->bodyType, item->suspensionType, item->engineType, 1, item->itemID,
                        QuestEventType::StageReached);
     float remaining = glm::distance(positionOf(centerPoint), positionOf(anchorPoint));

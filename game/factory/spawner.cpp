@@ -44,7 +44,7 @@ bool Spawner::beltReady() const {
 // The line's tutorial page waits for the company to be founded and for the windows before it (the
 // founding, its newspaper, the first page) to close, so that the pages come in their order.
 bool Spawner::tutorialPageMayOpen() {
-    const PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    const PlayerData* pd = G::playerData();
     return pd && pd->player_brand > 0 && !FactoryManager::areClicksLocked;
 }
 
@@ -119,7 +119,7 @@ void Spawner::makeItem() {
         engine::logError("Spawner {}: no template '{}'", name(), templateName);
         return;
     }
-    PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* player = G::playerData();
     if (player && player->steelPrice > 0) {
         int steel = player->steelPrice;
         player->changeMoney(-steel, false);

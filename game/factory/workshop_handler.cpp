@@ -20,10 +20,6 @@
 
 namespace {
 
-PlayerData* playerData() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 bool isElevator(int type) {
     return type == BeltHandler::Elevator || type == BeltHandler::ElevatorX2;
 }
@@ -489,7 +485,7 @@ void WorkshopHandler::DurabilityCheck(int currentProduced) {
     if (isWrongPart || isOverloaded) return;
     int count = currentProduced;
     if (count == 0 && UID != 0) {
-        if (PlayerData* pd = playerData())
+        if (PlayerData* pd = G::playerData())
             if (auto row = pd->GetBuilding(UID)) count = row->produced;
     }
     if (IsPillar(beltType)) return;
@@ -536,7 +532,7 @@ void WorkshopHandler::SetIsOverloaded(bool onOff) {
 void WorkshopHandler::UpdateLevelData() {
     if (!isPlaced) return;
     int l1 = 1, l2 = 1, l3 = 1;
-    if (PlayerData* pd = playerData()) {
+    if (PlayerData* pd = G::playerData()) {
         for (const auto& w : pd->workshopsData) {
             if (w->workshop_dict_id != dictID) continue;
             l1 = std::max(1, w->slot1_level);
@@ -551,7 +547,7 @@ void WorkshopHandler::UpdateLevelData() {
                                 dictID == StationID::MotorPress || dictID == StationID::SuspensionPress;
     if (productStation) {
         if (auto r = StationLevelRow(dictID, l2)) durability = r->slot2;
-        if (PlayerData* pd = playerData())
+        if (PlayerData* pd = G::playerData())
             if (auto row = pd->GetBuilding(UID)) productID = row->product_dict_id;
     } else {
         if (auto r = StationLevelRow(dictID, l2)) productionDelay2 = r->slot2;

@@ -40,10 +40,6 @@ const Variables& tunables() {
     return G::O && G::O->Variables ? *G::O->Variables : defaults;
 }
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 void hideHudMark(engine::Ref<engine::GameObject> MainGUI::*mark, const char* name) {
     if (MainGUI* hud = G::O ? G::O->mainGUI.get() : nullptr)
         Kronos::SafeSetActive((hud->*mark).get(), false, name);
@@ -184,7 +180,7 @@ void GameStoreController::getFreeCoins() {
     const std::int64_t now = engine::Clock::unixSeconds();
     const std::int64_t last = storedSecond("free_energy_time");
     if (!bonus_rules::freeCoinsCollectable(last, now, secsRefresh)) return;
-    if (PlayerData* pd = player()) pd->changeMoney(tunables().freeCoinsCount, false);
+    if (PlayerData* pd = G::playerData()) pd->changeMoney(tunables().freeCoinsCount, false);
     metricsDb().SetVariable("free_energy_time", std::to_string(now));
     UpdateFreeButton();
     schedule("free_bonus_ready", "bonus_available", secsRefresh);
@@ -278,7 +274,7 @@ void NoMoneyPopup::OnAdsCallback(bool finished) {
 
 void NoMoneyPopup::AdCompleted() {
     if (isClosing()) return;
-    if (PlayerData* pd = player()) pd->changeMoney(tunables().AdsMoneyBonus, false);
+    if (PlayerData* pd = G::playerData()) pd->changeMoney(tunables().AdsMoneyBonus, false);
     Hide();
 }
 
@@ -297,7 +293,7 @@ void AssignManager::RedrawWindow() {
     setLabel(tempProfitValue.get(), "+" + std::to_string(s.freeManagerPercent) + "%");
     setLabel(ProfitValue.get(), "+" + std::to_string(s.paidManagerPercent) + "%");
 
-    PlayerData* pd = player();
+    PlayerData* pd = G::playerData();
     const auto state = bonus_rules::tempManagerState(pd ? pd->tempManagerTill : 0,
                                                      engine::Clock::unixSeconds(), s.freeManagerWaitMinutes);
     switch (state.phase) {
@@ -370,7 +366,7 @@ void AssignManager::HireTemporary() {
     const std::int64_t now = engine::Clock::unixSeconds();
     metricsDb().SetVariable("temp_manager",
                             std::to_string(now + 60 * static_cast<std::int64_t>(s.freeManagerTimeMinutes)));
-    if (PlayerData* pd = player()) pd->UpdateVariables();
+    if (PlayerData* pd = G::playerData()) pd->UpdateVariables();
     RedrawWindow();
     hideHudMark(&MainGUI::managerNotification, "managerNotification");
     schedule("manager_ready", "manager_ready_push",

@@ -138,7 +138,7 @@ std::int64_t ConstructionItem::MenuPrice(int buildPrice, int count) {
 }
 
 int ConstructionItem::BuiltCount(int dictID) {
-    PlayerData* p = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* p = G::playerData();
     if (!p) return 0;
     const int factory = G::O->getFactoryNumber();
     return static_cast<int>(
@@ -209,7 +209,7 @@ void ConstructionItem::start() {
 void ConstructionItem::StartBuilding() {
     ConstructionWindow* window = windowController.get();
     if (locked_ || (window && window->isClosing())) return;
-    PlayerData* p = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* p = G::playerData();
     if (!p) return;
     if (p->money < priceValue) {
         if (window) window->Hide();

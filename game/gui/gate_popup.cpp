@@ -20,14 +20,6 @@ using engine::GameObject;
 using engine::TextAnchor;
 namespace ws = window_style;
 
-namespace {
-
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
-} // namespace
-
 int GatePopup::OpenPrice(const std::vector<std::pair<int, int>>& rows, int openGates) {
     const int k = std::max(1, openGates);
     int price = 0;
@@ -37,7 +29,7 @@ int GatePopup::OpenPrice(const std::vector<std::pair<int, int>>& rows, int openG
 }
 
 void GatePopup::updatePriceGates() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     std::vector<std::pair<int, int>> rows;
     for (const auto& r : dictionaryDb().GetTableData<DictTypes::Cabin_open_price>())
         if (r) rows.emplace_back(r->id, r->price);
@@ -73,7 +65,7 @@ bool GatePopup::updatePriceZones() {
 }
 
 void GatePopup::UnlockGates() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (isClosing() || !p) return;
     if (p->money < gatePrice) {
         GateClose();
@@ -95,18 +87,18 @@ void GatePopup::GateClose() {
 }
 
 bool GatePopup::zoneStillClosed() const {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     return p && !p->GetZoneOpen(gateID);
 }
 
 void GatePopup::openZone() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     p->InsertZoneOpen(gateID);
     if (FactoryManager* floor = FactoryManager::Find(world())) floor->OpenZone(gateID);
 }
 
 void GatePopup::ExpandZone() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (isClosing() || !p) return;
     // An open zone costs nothing more (the popup may have waited while it opened).
     if (!zoneStillClosed()) {
@@ -124,7 +116,7 @@ void GatePopup::ExpandZone() {
 }
 
 void GatePopup::ExpandZoneKeys() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (isClosing() || !p) return;
     if (!zoneStillClosed()) {
         Hide();

@@ -14,7 +14,7 @@
 #include <exception>
 
 void IdleBonusController::Init(int minLeft) {
-    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* pd = G::playerData();
     const int brand = pd ? pd->player_brand : 0;
     setLabel(descText.get(), window_style::replaced(window_style::text("welcome_back_text"), "@@1",
                                                     "<color=#FFEF67>" + brandName(brand) + "</color>"));
@@ -35,7 +35,7 @@ void IdleBonusController::Init(int minLeft) {
 
 void IdleBonusController::rewardListener() {
     if (isClosing()) return;
-    if (PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr) pd->changeMoney(moneyAmount, false);
+    if (PlayerData* pd = G::playerData()) pd->changeMoney(moneyAmount, false);
     Hide();
 }
 

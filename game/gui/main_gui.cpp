@@ -30,9 +30,6 @@
 
 namespace {
 
-PlayerData* playerData() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
 PopupGUI* popupGUI() {
     return G::O ? G::O->popupGUI.get() : nullptr;
 }
@@ -140,7 +137,7 @@ const char* MainGUI::modeName(GUIMode mode) {
 
 void MainGUI::start() {
     if (G::O) G::O->mainGUI = ref<MainGUI>();
-    if (PlayerData* pd = playerData()) qdData = pd->qdData;
+    if (PlayerData* pd = G::playerData()) qdData = pd->qdData;
     Kronos* k = kronos();
     subscribe();
 
@@ -158,7 +155,7 @@ void MainGUI::start() {
     window_style::setShown(fpsText, showFPS);
     UpdateButtons();
 
-    if (PlayerData* pd = playerData()) {
+    if (PlayerData* pd = G::playerData()) {
         const std::int64_t d = pd->tempManagerTill - engine::Clock::unixSeconds();
         const int wait = G::O && G::O->Settings ? G::O->Settings->freeManagerWaitMinutes : 180;
         window_style::setShown(managerNotification, d < 1 && d < -60 * static_cast<std::int64_t>(wait));
@@ -243,7 +240,7 @@ void MainGUI::SetGUIMode(GUIMode mode) {
 // ---- values ----
 
 void MainGUI::UpdateData() {
-    if (PlayerData* pd = playerData()) {
+    if (PlayerData* pd = G::playerData()) {
         setLabel(moneyValue.get(), std::to_string(pd->money));
         setLabel(keysValue.get(), std::to_string(pd->keys));
         setLabel(profitPerMinute.get(), std::to_string(pd->monthProfitStat) + "/" + localized("min"));
@@ -401,7 +398,7 @@ std::vector<engine::Ref<WorkshopHandler>> MainGUI::brokenStations(engine::World&
 
 std::vector<engine::Ref<WorkshopHandler>> MainGUI::wornStations(engine::World& world) {
     std::vector<engine::Ref<WorkshopHandler>> out;
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     if (!pd) return out;
     for (const auto& ref : brokenStations(world))
         if (WorkshopHandler* w = ref.get())
@@ -424,7 +421,7 @@ void MainGUI::ShowDamagedAlert(int workshopDictID) {
 }
 
 void MainGUI::RepairBrokenStations() {
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     if (!pd) return;
     std::map<int, int> rowsPerKind;
     for (const auto& b : pd->buildingsData)

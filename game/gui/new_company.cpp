@@ -26,12 +26,8 @@ namespace {
 
 constexpr engine::Rgba kItemChosen{230, 236, 245, 255};
 
-PlayerData* playerData() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 void syncAccount() {
-    if (PlayerData* p = playerData()) p->UpdateServerData();
+    if (PlayerData* p = G::playerData()) p->UpdateServerData();
 }
 
 } // namespace
@@ -85,7 +81,7 @@ void NewCompany::start() {
 }
 
 void NewCompany::returnContents() {
-    if (PlayerData* p = playerData()) p->nicknameShowed = 1;
+    if (PlayerData* p = G::playerData()) p->nicknameShowed = 1;
     if (GameObject* content = sliderContent.get()) content->transform().localPosition = glm::vec3(0.0f);
     syncAccount();
 }
@@ -127,7 +123,7 @@ std::string NewCompany::typedName() const {
 void NewCompany::onChooseCompany() {
     if (isClosing()) return;
     fromButton = true;
-    if (PlayerData* p = playerData()) p->nicknameClosed = 1;
+    if (PlayerData* p = G::playerData()) p->nicknameClosed = 1;
     syncAccount();
     if (!typedName().empty())
         saveSettings();
@@ -138,7 +134,7 @@ void NewCompany::onChooseCompany() {
 void NewCompany::randomizePlayer() {
     if (isClosing()) return;
     if (!fromButton) {
-        if (PlayerData* p = playerData()) p->nicknameClosed = 2;
+        if (PlayerData* p = G::playerData()) p->nicknameClosed = 2;
         syncAccount();
     }
     if (engine::InputField* field = NameInputField.get()) field->setText("Player");
@@ -150,7 +146,7 @@ void NewCompany::randomizePlayer() {
 
 void NewCompany::saveSettings() {
     if (isClosing()) return;
-    PlayerData* player = playerData();
+    PlayerData* player = G::playerData();
     if (!player) return;
     const std::string name = typedName();
     player->username = name;

@@ -144,7 +144,7 @@ std::string NewspaperController::FormatText(const std::optional<std::string>& te
 
 bool NewspaperController::Init(int newspaperType, int newspaperID) {
     npType = newspaperType;
-    PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* player = G::playerData();
     companyDictID = player ? player->player_brand : 0;
 
     const auto rows =
@@ -173,7 +173,7 @@ void NewspaperController::applyRow(const DictTypes::Newspaper& row) {
     const Kronos* k = kronos();
     setText(newspaperIssueDate, issueDate(k ? k->currentMonth : 1, k ? k->currentYear : Kronos::kFirstYear));
 
-    const PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    const PlayerData* player = G::playerData();
     const std::string brand = brandName(companyDictID);
     // The name the player typed is shown as typed: it never becomes markup.
     const std::string director = engine::escapeRichText(player ? player->username : std::string());
@@ -250,20 +250,20 @@ void NewspaperController::StartNextQuest() {
     if (isClosing()) return;
     const int c = sharedInt("current_challenge");
     if (c >= sharedInt("last_unlocked_challenge")) return;
-    if (PlayerData* p = G::O ? G::O->PlayerData.get() : nullptr) p->wipeChallengeMap = c + 1;
+    if (PlayerData* p = G::playerData()) p->wipeChallengeMap = c + 1;
     CloseChallengeResult();
 }
 
 void NewspaperController::RestartQuest() {
     if (isClosing()) return;
     const int c = sharedInt("current_challenge");
-    if (PlayerData* p = G::O ? G::O->PlayerData.get() : nullptr) p->wipeChallengeMap = c;
+    if (PlayerData* p = G::playerData()) p->wipeChallengeMap = c;
     CloseChallengeResult();
 }
 
 void NewspaperController::ReturnToFactory() {
     if (isClosing()) return;
-    if (PlayerData* p = G::O ? G::O->PlayerData.get() : nullptr) p->wipeChallengeMap = 0;
+    if (PlayerData* p = G::playerData()) p->wipeChallengeMap = 0;
     CloseChallengeResult();
 }
 

@@ -422,7 +422,7 @@ void PopupGUI::ShowNewCompany() {
 
 void PopupGUI::ShowGateUpgrade(int gateID, int gateType) {
     engine::logInfo("ShowGateUpgrade: {}", gateID);
-    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* pd = G::playerData();
     if (pd && pd->GetGateOpen(gateID)) {
         WorkshopGUI* window = openWorkshopWindow(gatesPrefab);
         if (!window) return;
@@ -474,7 +474,7 @@ void PopupGUI::ShowWorkshopPopup(int buildingID) {
     engine::logInfo("ShowWorkshopPopup{}", buildingID);
     int kind = 1;
     int produced = 0;
-    if (PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr)
+    if (PlayerData* pd = G::playerData())
         for (const auto& b : pd->buildingsData)
             if (b && b->UID == buildingID) {
                 kind = b->workshop_dict_id;
@@ -540,7 +540,7 @@ void PopupGUI::ShowParkingFull() {
 }
 
 void PopupGUI::ShowIdleBonus(int minutesAway) {
-    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* pd = G::playerData();
     engine::GameObject* layout = layoutCenter.get();
     if (!pd || !layout || pd->idlePopup.name.empty()) {
         engine::logWarning("IdleDelay: no popup layout or welcome-back template; the offer waits");
@@ -559,7 +559,7 @@ void PopupGUI::ShowIdleBonus(int minutesAway) {
 }
 
 void PopupGUI::ShowLegacyQuestCompleted(int questID, int sortID, int place) {
-    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* pd = G::playerData();
     engine::GameObject* layout = layoutCenter.get();
     if (!pd || !layout || pd->questPopup.name.empty()) {
         engine::logWarning("The completed quest {} cannot pop up: no quest popup template or layout",

@@ -39,10 +39,6 @@ void setSprite(const engine::Ref<engine::UiImage>& image, const std::string& spr
     if (engine::UiImage* i = image.get()) i->sprite = sprite;
 }
 
-PlayerData* playerData() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 MainGUI* hud() {
     return G::O ? G::O->mainGUI.get() : nullptr;
 }
@@ -535,7 +531,7 @@ void QuestsWindow::collectNewQuest() {
         engine::logWarning("GetReward: quest {} of place {} is not complete", sortId, place);
         return;
     }
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     if (!pd) return;
     // One reward per completion: a video still running pays nothing once this one is collected.
     adsSubscription_.reset();
@@ -595,7 +591,7 @@ void QuestsWindow::collectLegacyQuest() {
         engine::logWarning("GetReward: quest {} is not the active, complete quest", QuestID);
         return;
     }
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     if (!pd) return;
     adsSubscription_.reset();
     videoQuest_ = 0;
@@ -630,7 +626,7 @@ void QuestsWindow::collectLegacyQuest() {
 }
 
 void QuestsWindow::afterAnyReward() {
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     if (!pd) return;
     pd->UpdateZonesData();
     if (intVariable("first_quest_reward") == 0) {
@@ -650,7 +646,7 @@ void NewQuestsWindow::onCreated() {
 
 void NewQuestsWindow::start() {
     // Zones opened since the last report count for the zone quests.
-    if (PlayerData* pd = playerData()) pd->UpdateZonesData();
+    if (PlayerData* pd = G::playerData()) pd->UpdateZonesData();
 }
 
 void NewQuestsWindow::RenderQuestsBlocks() {

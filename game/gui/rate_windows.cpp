@@ -82,7 +82,7 @@ void RateGameController::OnOptionClick(int value) {
 
 HTTPClient::RequestData RateGameController::feedbackForm() const {
     HTTPClient::RequestData form;
-    const PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    const PlayerData* player = G::playerData();
     form["game_version"] = engine::applicationVersion();
     form["feedback_text"] =
         firstCharacters(inputField ? inputField->text() : std::string(), kMaxFeedbackLength);

@@ -71,7 +71,7 @@ void SettingsWindow::InitAudioVisual() {
 }
 
 void SettingsWindow::UpdateVersionInfo() {
-    const PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    const PlayerData* player = G::playerData();
     setLabel(versionInfo.get(), "ver. " + engine::applicationVersion() + " / " +
                                     languageName(currentLanguage()) +
                                     "; user ID: " + std::to_string(player ? player->id : 0));

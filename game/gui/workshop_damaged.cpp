@@ -29,10 +29,6 @@ namespace ws = window_style;
 
 namespace {
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 void setPart(const engine::Ref<GameObject>& o, const std::string& part) {
     if (GameObject* g = o.get())
         if (auto* image = g->getComponent<engine::UiImage>()) image->sprite = "WorkShops/Upgrade/" + part;
@@ -45,7 +41,7 @@ bool WorkshopDamaged::NamesNoPart(const std::optional<std::string>& incoming) {
 }
 
 bool WorkshopDamaged::readRows() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     building_ = p ? p->GetBuilding(buildingID) : nullptr;
     if (!building_) {
         engine::logError("WorkshopDamaged: station {} has no buildings row", buildingID);
@@ -68,7 +64,7 @@ bool WorkshopDamaged::readRows() {
 
 bool WorkshopDamaged::Init() {
     if (!readRows()) return false;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     const int kind = building_->workshop_dict_id;
     const auto stations = std::count_if(p->buildingsData.begin(), p->buildingsData.end(),
                                         [kind](const auto& b) { return b && b->workshop_dict_id == kind; });
@@ -79,7 +75,7 @@ bool WorkshopDamaged::Init() {
 }
 
 void WorkshopDamaged::RepairWorkshop() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (isClosing() || !p) return;
     building_ = p->GetBuilding(buildingID);
     // The technician may have repaired the station while the popup was open: nothing to pay then.

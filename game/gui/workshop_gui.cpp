@@ -30,10 +30,6 @@ using window_style::touchCamera;
 
 namespace {
 
-PlayerData* player() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 DataManager& design() {
     return dictionaryDb();
 }
@@ -68,7 +64,7 @@ int levelSum(const MetricsTypes::workshops& row) {
 
 // The current factory's workshops row of a station kind: the last one (the slots), or the first.
 std::shared_ptr<MetricsTypes::workshops> workshopRow(int kind, bool last) {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (!p) return nullptr;
     std::shared_ptr<MetricsTypes::workshops> found;
     for (const auto& w : p->workshopsData)
@@ -144,7 +140,7 @@ void WorkshopItem::showBuyArea(bool on) {
 void WorkshopItem::showButtons() {
     showBuyArea(true);
     setLabel(upgradePrice.get(), std::to_string(price));
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     // The video takes the buy button's place only while a video can be shown; otherwise the buy
     // button stays with its price and a tap opens the no-money popup.
     const bool offerVideo = p && p->money < price && window_style::videoAvailable();
@@ -160,7 +156,7 @@ void WorkshopItem::showLocked(const std::string& text) {
 }
 
 bool WorkshopItem::refuseWithoutMoney() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (p && p->money >= price) return false;
     if (WorkshopGUI* w = workshopGUI.get())
         if (PopupGUI* popup = w->popupGUI.get()) popup->ShowNoMoney();
@@ -242,12 +238,12 @@ void WorkshopItem::UpdateData() {
 void WorkshopItem::onUpgradeClick() {
     if (closed() || isLimit || workshopMetricsId <= 0) return;
     if (refuseWithoutMoney()) return;
-    player()->changeMoney(-price, false);
+    G::playerData()->changeMoney(-price, false);
     raiseLevel();
 }
 
 void WorkshopItem::raiseLevel() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     bool exists = false;
     auto row = metricsDb().GetRowData<MetricsTypes::workshops>(workshopMetricsId, exists);
     if (!exists || !row || !p) {
@@ -282,7 +278,7 @@ void WorkshopItem::AdsListener() {
 }
 
 void WorkshopItem::durabilityUpdated(int kind) {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (!p) return;
     const auto rows = p->buildingsData; // a repair may reload the cache
     for (const auto& b : rows)
@@ -302,7 +298,7 @@ void WorkshopItem::InitGate() {
 
 void WorkshopItem::UpdateDataGate() {
     engine::logInfo("UpdateDataGate: {}", gateID);
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     auto gate = p ? p->GetGate(gateID) : nullptr;
     level = gate ? gate->level : 0;
     workshopLevel = level / 10 + 1;
@@ -335,12 +331,12 @@ void WorkshopItem::UpdateDataGate() {
 void WorkshopItem::onUpgradeClickGate() {
     if (closed() || isLimit || gateID <= 0) return;
     if (refuseWithoutMoney()) return;
-    player()->changeMoney(-price, false);
+    G::playerData()->changeMoney(-price, false);
     raiseGateLevel();
 }
 
 void WorkshopItem::raiseGateLevel() {
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     auto gate = p ? p->GetGate(gateID) : nullptr;
     if (!gate) {
         engine::logWarning("WorkshopItem: gate {} has no entrance_gates row", gateID);
@@ -459,7 +455,7 @@ void WorkshopGUI::UpdateUpgrades() {
         setLabel(totalSpeedValue.get(), formatInGameCulture(static_cast<double>(rate) / 100.0));
     }
 
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     std::shared_ptr<MetricsTypes::workshops> row;
     if (savedWorkshopID == 0) {
         row = workshopRow(workshopType, false);
@@ -495,7 +491,7 @@ void WorkshopGUI::UpdateUpgrades() {
 
 void WorkshopGUI::SetProductId(int prodId) {
     if (isClosing()) return;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     auto row = p ? p->GetBuilding(buildingID) : nullptr;
     if (!row) {
         engine::logWarning("SetProductId: station {} has no buildings row", buildingID);
@@ -632,7 +628,7 @@ void WorkshopGUI::drawProductsColors() {
 
 void WorkshopGUI::ShowGateUpgrade() {
     if (gateID <= 0) return;
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     if (p && !p->GetGateOpen(gateID)) p->InsertGateOpen(gateID);
     if (WorkshopItem* item = slot(0)) {
         item->workshopType = 0;
@@ -664,7 +660,7 @@ void WorkshopGUI::UpdateUpgradesGate() {
     totalSpeed = 0.0f;
     ++refreshCount;
     if (WorkshopItem* item = slot(0)) item->UpdateDataGate();
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     auto gate = p ? p->GetGate(gateID) : nullptr;
     int level = 0;
     if (gate)
@@ -681,7 +677,7 @@ void WorkshopGUI::UpdateUpgradesGate() {
 
 int StationDurability(int kind) {
     auto ws = design().GetRowData<DictTypes::Workshops>(kind);
-    PlayerData* p = player();
+    PlayerData* p = G::playerData();
     int slotNumber = 0, level = 0;
     if (p)
         for (const auto& w : p->workshopsData)

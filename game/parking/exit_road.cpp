@@ -36,7 +36,7 @@ void ExitZoneController::onTriggerEnter(engine::GameObject& other) {
         if (BarrierController* b = barrier.get()) b->OpenCloseBarrierPublic(true);
         BeltItem* car = other.getComponent<BeltItem>();
         if (car && car->price != 0) {
-            PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+            PlayerData* player = G::playerData();
             const std::int64_t paid = player ? player->updateProfit(car->price) : car->price;
             if (engine::GameObject* label = FactoryManager::ShowFlyingCoin(
                     world(), transform().position() + glm::vec3(0.0f, kLabelHeight, 0.0f), paid, false))

@@ -29,10 +29,6 @@
 
 namespace {
 
-PlayerData* playerData() {
-    return G::O ? G::O->PlayerData.get() : nullptr;
-}
-
 int waitMinutes() {
     const Settings* s = G::O ? G::O->Settings.get() : nullptr;
     return s ? s->freeManagerWaitMinutes : Settings().freeManagerWaitMinutes;
@@ -144,7 +140,7 @@ std::int64_t Kronos::freeCoinsSecondsLeft() {
 }
 
 std::int64_t Kronos::managerSecondsLeft() const {
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     return (pd ? pd->tempManagerTill : 0) - engine::Clock::unixSeconds();
 }
 
@@ -162,7 +158,7 @@ void Kronos::onCreated() {
         j["month"] = k->currentMonth;
         j["timeCounter"] = k->timeCounter;
         j["stopGame"] = k->stopGame;
-        if (PlayerData* pd = playerData()) j["monthProfitStat"] = pd->monthProfitStat;
+        if (PlayerData* pd = G::playerData()) j["monthProfitStat"] = pd->monthProfitStat;
         return j;
     });
 }
@@ -215,7 +211,7 @@ void Kronos::update() {
 }
 
 void Kronos::endMonth() {
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
 
     step("free coins mark", [this] {
         secLeft = freeCoinsSecondsLeft();
@@ -286,10 +282,10 @@ void Kronos::closeYear() {
     currentMonth = 1;
     step("prizes", [this] { DetectPrizes(); });
     step("statistics", [] {
-        if (PlayerData* pd = playerData()) pd->FillStatistics();
+        if (PlayerData* pd = G::playerData()) pd->FillStatistics();
     });
     step("account sync", [] {
-        if (PlayerData* pd = playerData()) pd->UpdateServerData();
+        if (PlayerData* pd = G::playerData()) pd->UpdateServerData();
     });
     step("results newspaper", [this] { showResultsNewspaper(); });
     step("factories row", [this] {
@@ -344,7 +340,7 @@ void Kronos::runChallengeMonth(int challengeId) {
         return;
     }
 
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     row->month += 1;
     bool won = false;
     bool lost = false;
@@ -393,7 +389,7 @@ void Kronos::ProcessWin(int challengeId, int months) {
         metrics.AddRowData(best);
     }
 
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     if (variableInt(metrics.GetVariable("keys_received").number) == 0) {
         metrics.SetVariable("keys_received", 1);
         if (pd) pd->changeKeys(1);
@@ -409,7 +405,7 @@ void Kronos::checkNewspaperEvent() {
         if (row->year == currentYear && row->player_number == 1 && row->factory == factory)
             brand = row->trademark_dict_id;
     if (brand <= 0) return;
-    PlayerData* pd = playerData();
+    PlayerData* pd = G::playerData();
     for (const auto& paper : dictionaryDb().GetTableData<DictTypes::Newspaper>()) {
         if (paper->type != 3 || paper->year + kFirstYear != currentYear) continue;
         if (pd) pd->steelPrice = paper->steel_price;

@@ -510,6 +510,6 @@ void PlayerData::setRectSetter(RectSetter setter) {
 // ---- ZoneRemover ----
 
 void ZoneRemover::CheckZone() {
-    ::PlayerData* player = G::O ? G::O->PlayerData.get() : nullptr;
+    ::PlayerData* player = G::playerData();
     if (player && player->GetZoneOpen(zoneID)) world().destroy(gameObject());
 }

@@ -148,7 +148,7 @@ void Kronos::DetectPrizes() {
     for (const auto& row : metrics.GetTableData<MetricsTypes::statistics>())
         if (row->year + 1 == currentYear && row->factory == factory) year.push_back(row);
 
-    PlayerData* pd = G::O ? G::O->PlayerData.get() : nullptr;
+    PlayerData* pd = G::playerData();
     for (const auto& row : year)
         if (row->player_number == 1 && pd) {
             const std::int64_t profit = row->profit;
