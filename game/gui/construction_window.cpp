@@ -104,8 +104,19 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
     name.anchors({0, 0.5f}, {1, 1}).insets(260, 20, 300, 0);
     item.nameText = &name.object();
     ui::El quantity = label(entry, "Quantity", "", 44, TextAnchor::MiddleLeft);
-    quantity.anchors({0, 0}, {1, 0.5f}).insets(260, 0, 300, 20);
     item.quantityText = &quantity.object();
+    if (piece) {
+        quantity.anchors({0, 0}, {1, 0.5f}).insets(260, 0, 300, 20);
+    } else {
+        // A station's count says what it counts; the caption hides with the count on a locked entry.
+        quantity.anchors({0, 0}, {1, 0.5f}).insets(540, 0, 300, 20);
+        label(quantity, "Caption", localizedOr("construction_built", "Built:"), 44, TextAnchor::MiddleRight)
+            .anchors({0, 0}, {0, 1})
+            .pivot({1, 0.5f})
+            .size(270, 0)
+            .pos(-12, 0)
+            .autoSize(26, 44);
+    }
 
     ui::El coin = ui::image(entry, "Coin", "Ui/Icons/Coin");
     coin.anchor({1, 0.5f}).pivot({1, 0.5f}).size(80, 80).pos(-205, 0).preserveAspect().raycast(false);
@@ -118,7 +129,7 @@ void buildEntry(GameObject& content, ConstructionWindow& window, int id, const s
     lockImage.anchor({1, 0.5f}).pivot({1, 0.5f}).size(80, 80).pos(-200, 0).raycast(false).active(false);
     item.lockImage = &lockImage.object();
     ui::El lockText = label(entry, "LockText", "", 44, TextAnchor::MiddleRight);
-    lockText.anchor({1, 0.5f}).pivot({1, 0.5f}).size(190, 100).pos(-10, 0).active(false);
+    lockText.anchor({1, 0.5f}).pivot({1, 0.5f}).size(190, 100).pos(-10, 0).autoSize(26, 44).active(false);
     item.lockText = &lockText.object();
 }
 

@@ -85,6 +85,11 @@ TEST_F(ConstructionWindowTest, EntriesShowTheGrownPriceTheCountAndThePiecePrices
     EXPECT_EQ(press->priceValue, 2250);
     EXPECT_EQ(label(press->priceText), "2250");
     EXPECT_EQ(label(press->quantityText), "2");
+    // The count carries its caption; a belt's entry counts nothing and has none.
+    engine::GameObject* caption = press->quantityText->findChild("Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getComponent<engine::Text>()->text, "Built:");
+    EXPECT_EQ(entry(*w, -1)->quantityText->findChild("Caption"), nullptr);
     EXPECT_FALSE(press->isLocked());
     for (int id = -5; id <= -1; ++id)
         EXPECT_NE(entry(*w, id), nullptr) << id;
@@ -121,6 +126,7 @@ TEST_F(ConstructionWindowTest, AStationEntryIsLockedUntilItsMainQuestIsDoneAndAC
         EXPECT_EQ(shown(e->lockText), c.locked);
         EXPECT_EQ(shown(e->lockImage), c.locked);
         EXPECT_EQ(shown(e->priceText), !c.locked);
+        EXPECT_EQ(shown(e->quantityText), !c.locked) << "the count hides with its caption";
         EXPECT_EQ(shown(e->coinImage), !c.locked);
         EXPECT_EQ(e->gameObject().getComponent<ButtonAdvanced>()->isInteractable(), !c.locked);
         if (c.locked) {
