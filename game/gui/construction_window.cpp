@@ -286,11 +286,11 @@ void buildConstructionWindow(GameObject& root) {
         .pivot({0.5f, 1})
         .size(-300, 160)
         .pos(0, -10);
-    ui::El close = actionButton(win, "CloseButton", "", [self] {
+    // The window reaches 22 units past the screen's sides; the close button stays on the screen.
+    const auto close = [self] {
         if (ConstructionWindow* w = self.get()) w->Hide();
-    });
-    close.color(kButton).anchor({1, 1}).pivot({1, 1}).size(140, 140).pos(-20, -20);
-    label(close, "Label", "X", 64, TextAnchor::MiddleCenter).stretch();
+    };
+    window_style::closeButton(win, close).anchor({1, 1}).pivot({1, 1}).pos(-44, -20);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
     view.view.anchors({0, 0}, {1, 1}).insets(30, 190, 30, 30);

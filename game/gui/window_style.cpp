@@ -178,11 +178,13 @@ ui::El windowPanel(GameObject& root, PopupController& popup, const std::string& 
         .size(-320, 150)
         .pos(0, -10)
         .autoSize(36, 68);
-    ui::El close = ::actionButton(win, "CloseButton", "", [self] {
-        if (PopupController* p = self.get()) p->Hide();
-    });
-    close.color(kButton).anchor({1, 1}).pivot({1, 1}).size(130, 130).pos(-20, -20);
-    picture(close, "Icon", "Ui/Icons/Close", 90).anchor({0.5f, 0.5f});
+    closeButton(win,
+                [self] {
+                    if (PopupController* p = self.get()) p->Hide();
+                })
+        .anchor({1, 1})
+        .pivot({1, 1})
+        .pos(-20, -20);
     return win;
 }
 

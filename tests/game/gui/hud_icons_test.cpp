@@ -139,7 +139,10 @@ TEST_P(HudIconsTest, CaptionsFitBesideTheirIconsAndButtonsDoNotOverlap) {
         if (IsSkipped()) return;
         std::vector<std::pair<engine::GameObject*, engine::ScreenRect>> buttons;
         for (engine::UiImage* icon : activeIcons()) {
-            engine::GameObject& button = *icon->gameObject().parent();
+            // An icon is its own button (a window's close) or sits on one.
+            engine::GameObject& button = icon->gameObject().getComponent<ButtonAdvanced>()
+                                             ? icon->gameObject()
+                                             : *icon->gameObject().parent();
             SCOPED_TRACE(button.name());
             const engine::ScreenRect b = rectOf(button);
             const engine::ScreenRect i = rectOf(icon->gameObject());
