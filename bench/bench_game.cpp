@@ -217,17 +217,21 @@ void BM_GameFrameWithBuildMenu(benchmark::State& state) {
     game.run(60.0);
     // The founding, then the newspapers and tutorial pages that follow it, until none comes.
     game.tapUi("FactoryUI/Popups/LayoutCenter/NewCompany/ChooseButton");
-    for (int i = 0; i < 10; ++i) {
-        const bool closed = game.tapUi("FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton") ||
-                            game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
-        game.run(2.0);
-        if (!closed && !engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Tutorial")) break;
+    // A closed window stays until its hide animation ends; the loop ends when none is left.
+    for (int i = 0; i < 30; ++i) {
+        const bool open = game.tapUi("FactoryUI/Popups/LayoutCenter/Newspaper/Page/CloseButton") ||
+                          game.tapUi("FactoryUI/Popups/LayoutCenter/Tutorial/CloseButton");
+        if (!open) break;
+        game.run(1.0);
     }
-    // The last closed window goes after its hide animation.
-    game.run(5.0);
     if (!game.tapUi("FactoryUI/HUD/BottomBar/BuildButton") ||
         !engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Construction")) {
         state.SkipWithError("the build menu did not open");
+        return;
+    }
+    if (engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Newspaper") ||
+        engine::findUi(*game.world, "FactoryUI/Popups/LayoutCenter/Tutorial")) {
+        state.SkipWithError("a window stayed open under the build menu");
         return;
     }
     auto renderer = engine::Renderer::createOffscreen(kFrameWidth, kFrameHeight);
