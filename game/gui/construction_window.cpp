@@ -281,16 +281,13 @@ void buildConstructionWindow(GameObject& root) {
     engine::Ref<ConstructionWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    label(win, "Title", localizedOr("construction", "Build"), 72, TextAnchor::MiddleCenter)
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-300, 160)
-        .pos(0, -10);
-    // The window reaches 22 units past the screen's sides; the close button stays on the screen.
-    const auto close = [self] {
-        if (ConstructionWindow* w = self.get()) w->Hide();
-    };
-    window_style::closeButton(win, close).anchor({1, 1}).pivot({1, 1}).pos(-44, -20);
+    // The window reaches 22 units past the screen's sides.
+    window_style::titleBar(
+        win, label(win, "Title", localizedOr("construction", "Build"), 72),
+        [self] {
+            if (ConstructionWindow* w = self.get()) w->Hide();
+        },
+        22);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
     view.view.anchors({0, 0}, {1, 1}).insets(30, 190, 30, 30);

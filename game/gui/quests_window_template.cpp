@@ -27,6 +27,7 @@ using window_style::kRow;
 using window_style::kVideo;
 using window_style::label;
 using window_style::localizedLabel;
+using window_style::titleBar;
 
 constexpr Rgba kCancel{120, 64, 64, 255};
 constexpr Rgba kGold{255, 221, 138, 255};
@@ -230,19 +231,9 @@ void buildNewQuestsWindow(GameObject& root) {
     engine::Ref<NewQuestsWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    localizedLabel(win, "Title", "quests", 72)
-        .bold()
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-320, 160)
-        .pos(0, -20);
-    closeButton(win,
-                [self] {
-                    if (NewQuestsWindow* w = self.get()) w->Hide();
-                })
-        .anchor({1, 1})
-        .pivot({1, 1})
-        .pos(-30, -40);
+    titleBar(win, localizedLabel(win, "Title", "quests", 72), [self] {
+        if (NewQuestsWindow* w = self.get()) w->Hide();
+    });
 
     // A short screen scrolls the cards.
     ui::ScrollView view = ui::scrollView(win, "Scroll");
@@ -313,19 +304,13 @@ void buildQuestsGrid(GameObject& root) {
     window.questRowPrefab = engine::TemplateRef{kQuestRowTemplate};
     ui::El win(root);
     win.image("", kPanel).stretch();
-    localizedLabel(win, "Title", "quests", 72)
-        .bold()
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-320, 160)
-        .pos(0, -10);
-    closeButton(win,
-                [self] {
-                    if (QuestsWindow* w = self.get()) w->Hide();
-                })
-        .anchor({1, 1})
-        .pivot({1, 1})
-        .pos(-40, -30);
+    // The window reaches 22 units past the screen's sides.
+    titleBar(
+        win, localizedLabel(win, "Title", "quests", 72),
+        [self] {
+            if (QuestsWindow* w = self.get()) w->Hide();
+        },
+        22);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
     view.view.stretch(22, 180, 22, 20);

@@ -196,18 +196,9 @@ void buildRateGameWindow(GameObject& root) {
     };
 
     ui::El panel = rootPanel(root, 1240, 1600);
-    label(panel, "Title", text("rate_title"), 76)
-        .bold()
-        .autoSize(38, 76)
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-320, 170)
-        .pos(0, -30);
-    c.closeButton = hidden(window_style::closeButton(panel, act([](RateGameController& w) { w.Hide(); }))
-                               .anchor({1, 1})
-                               .pivot({1, 1})
-                               .size(120, 120)
-                               .pos(-40, -55));
+    c.closeButton = hidden(window_style::titleBar(panel, label(panel, "Title", text("rate_title"), 72),
+                                                  act([](RateGameController& w) { w.Hide(); }))
+                               .close);
 
     // The question: five stars and yes or no.
     ui::El question = ui::panel(panel, "Question");
@@ -315,18 +306,8 @@ void buildRateWindow(GameObject& root) {
     };
 
     ui::El panel = rootPanel(root, 1240, 1150);
-    label(panel, "Title", text("rate_stars_title"), 76)
-        .bold()
-        .autoSize(38, 76)
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-320, 170)
-        .pos(0, -30);
-    window_style::closeButton(panel, act([](RateWindow& r) { r.Hide(); }))
-        .anchor({1, 1})
-        .pivot({1, 1})
-        .size(120, 120)
-        .pos(-40, -55);
+    window_style::titleBar(panel, label(panel, "Title", text("rate_stars_title"), 72),
+                           act([](RateWindow& r) { r.Hide(); }));
 
     // One position is shown at a time through the window; the strip slides a step per position.
     ui::El view = ui::panel(panel, "Slider");

@@ -173,18 +173,8 @@ void buildSettingsWindow(GameObject& root) {
     };
 
     ui::El panel = rootPanel(root, 1240, 1560);
-    label(panel, "Title", text("settings"), 80)
-        .bold()
-        .autoSize(40, 80)
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-320, 170)
-        .pos(0, -20);
-    window_style::closeButton(panel, act([](SettingsWindow& w) { w.Hide(); }))
-        .anchor({1, 1})
-        .pivot({1, 1})
-        .size(120, 120)
-        .pos(-40, -45);
+    window_style::titleBar(panel, label(panel, "Title", text("settings"), 72),
+                           act([](SettingsWindow& w) { w.Hide(); }));
 
     ui::El column = ui::vstack(panel, "Rows", 30);
     column.stretch(60, 230, 60, 170);

@@ -433,17 +433,13 @@ void buildStatsWindow(GameObject& root) {
     engine::Ref<StatsWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    label(win, "Title", localizedOr("statistics", "Statistics"), 72)
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-340, 150)
-        .pos(0, -10)
-        .autoSize(36, 72)
-        .bold();
-    ui::El close = actionButton(win, "CloseButton", "Ui/Icons/Close", [self] {
-        if (StatsWindow* w = self.get()) w->Hide();
-    });
-    close.anchor({1, 1}).pivot({1, 1}).size(130, 130).pos(-20, -20).preserveAspect();
+    // The window reaches 22 units past the screen's sides.
+    window_style::titleBar(
+        win, label(win, "Title", localizedOr("statistics", "Statistics"), 72),
+        [self] {
+            if (StatsWindow* w = self.get()) w->Hide();
+        },
+        22);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
     view.view.stretch(0, 170, 0, 20);

@@ -125,6 +125,13 @@ ui::El closeButton(GameObject& parent, std::function<void()> fn) {
     return b;
 }
 
+TitleBar titleBar(GameObject& window, ui::El title, std::function<void()> close, float sideInset) {
+    title.bold().autoSize(36, 72).anchors({0, 1}, {1, 1}).pivot({0.5f, 1}).size(-320, 160).pos(0, -20);
+    ui::El button = closeButton(window, std::move(close));
+    button.anchor({1, 1}).pivot({1, 1}).pos(-30 - sideInset, -40);
+    return {title, button};
+}
+
 ui::El header(GameObject& parent, std::function<void()> close) {
     ui::El row = ui::panel(parent, "Header");
     row.preferred(-1, 140);
@@ -171,20 +178,9 @@ ui::El windowPanel(GameObject& root, PopupController& popup, const std::string& 
     ui::El(root).stretch();
     ui::El win = ui::image(root, "Window", "", kPanel);
     win.anchor({0.5f, 0.5f}).size(width, height);
-    label(win, "Title", title, 68)
-        .bold()
-        .anchors({0, 1}, {1, 1})
-        .pivot({0.5f, 1})
-        .size(-320, 150)
-        .pos(0, -10)
-        .autoSize(36, 68);
-    closeButton(win,
-                [self] {
-                    if (PopupController* p = self.get()) p->Hide();
-                })
-        .anchor({1, 1})
-        .pivot({1, 1})
-        .pos(-20, -20);
+    titleBar(win, label(win, "Title", title, 72), [self] {
+        if (PopupController* p = self.get()) p->Hide();
+    });
     return win;
 }
 

@@ -75,6 +75,15 @@ engine::ui::El captionButton(engine::GameObject& parent, const std::string& name
                              engine::Rgba colour, std::function<void()> fn);
 // A window's close button ("CloseButton"), 120 units square; the caller places it.
 engine::ui::El closeButton(engine::GameObject& parent, std::function<void()> fn);
+// A window's title, centred along its top (bold, shrunk to fit), and its close button in the top
+// right corner. sideInset keeps the button on the screen when the window reaches that far past the
+// screen's sides.
+struct TitleBar {
+    engine::ui::El title;
+    engine::ui::El close;
+};
+TitleBar titleBar(engine::GameObject& window, engine::ui::El title, std::function<void()> close,
+                  float sideInset = 0.0f);
 // A window's header row: the title (its label returned) and the close button at the right.
 engine::ui::El header(engine::GameObject& parent, std::function<void()> close);
 // A horizontal progress bar: the returned element is the fill, an image filled from the left.
