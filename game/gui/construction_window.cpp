@@ -281,13 +281,12 @@ void buildConstructionWindow(GameObject& root) {
     engine::Ref<ConstructionWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    // The window reaches 22 units past the screen's sides.
     window_style::titleBar(
         win, label(win, "Title", localizedOr("construction", "Build"), 72),
         [self] {
             if (ConstructionWindow* w = self.get()) w->Hide();
         },
-        22);
+        window_style::kScreenOverhang);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
     view.view.anchors({0, 0}, {1, 1}).insets(30, 190, 30, 30);

@@ -23,6 +23,7 @@
 #include "game/gui/rate_windows.hpp"
 #include "game/gui/stats_window.hpp"
 #include "game/gui/tutorial_controller.hpp"
+#include "game/gui/window_style.hpp"
 #include "game/gui/workshop_damaged.hpp"
 #include "game/gui/workshop_gui.hpp"
 #include "game/player/player_data.hpp"
@@ -279,7 +280,7 @@ void PopupGUI::ShowConstruictionWindow() {
         return;
     }
     menu->popupGUI = ref<PopupGUI>();
-    inset(window, -22, 200, -22, 100);
+    inset(window, -window_style::kScreenOverhang, 200, -window_style::kScreenOverhang, 100);
     menu->Show();
     const float height = rectHeight(window);
     engine::logInfo("RECT HEIGHT: {}", height);
@@ -309,7 +310,7 @@ void PopupGUI::ShowNewQuestsWindow() {
 void PopupGUI::ShowQuestsWindow() {
     PopupController* p = open(questsPrefab, layoutCenter.get());
     if (!p) return;
-    inset(p->gameObject(), -22, 200, -22, 100);
+    inset(p->gameObject(), -window_style::kScreenOverhang, 200, -window_style::kScreenOverhang, 100);
     auto* w = dynamic_cast<QuestsWindow*>(p);
     if (w) w->isPopup = false;
     p->popupAnimationType = PopupController::PopupAnimationType::WindowFullscreen;
@@ -354,7 +355,7 @@ void PopupGUI::ShowStatisticsWindow() {
     }
     const glm::vec2 tb = statisticsInsets(ownHeight(), stats->windowHeight());
     engine::logInfo("bottomSpace: {}", tb.y);
-    inset(window, -22, tb.x, -22, tb.y);
+    inset(window, -window_style::kScreenOverhang, tb.x, -window_style::kScreenOverhang, tb.y);
     stats->Show(*this);
 }
 

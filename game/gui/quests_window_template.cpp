@@ -304,16 +304,15 @@ void buildQuestsGrid(GameObject& root) {
     window.questRowPrefab = engine::TemplateRef{kQuestRowTemplate};
     ui::El win(root);
     win.image("", kPanel).stretch();
-    // The window reaches 22 units past the screen's sides.
     titleBar(
         win, localizedLabel(win, "Title", "quests", 72),
         [self] {
             if (QuestsWindow* w = self.get()) w->Hide();
         },
-        22);
+        window_style::kScreenOverhang);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
-    view.view.stretch(22, 180, 22, 20);
+    view.view.stretch(window_style::kScreenOverhang, 180, window_style::kScreenOverhang, 20);
     window.scrollObject = &view.scroll;
     ui::El grid = ui::grid(view.content, "Grid", {1440, QuestsWindow::gridCellHeight(0)});
     grid.get<engine::GridLayoutGroup>().constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;

@@ -433,13 +433,12 @@ void buildStatsWindow(GameObject& root) {
     engine::Ref<StatsWindow> self = &window;
     ui::El win(root);
     win.image("", kPanel).stretch();
-    // The window reaches 22 units past the screen's sides.
     window_style::titleBar(
         win, label(win, "Title", localizedOr("statistics", "Statistics"), 72),
         [self] {
             if (StatsWindow* w = self.get()) w->Hide();
         },
-        22);
+        window_style::kScreenOverhang);
 
     ui::ScrollView view = ui::scrollView(win, "Scroll");
     view.view.stretch(0, 170, 0, 20);

@@ -26,6 +26,8 @@ public:
     void setText(std::string value) override;
 };
 
+// How far the full-screen windows reach past the screen's sides, so that their edges never show.
+inline constexpr float kScreenOverhang = 22.0f;
 inline constexpr engine::Rgba kPanel{24, 30, 44, 255};
 inline constexpr engine::Rgba kRow{44, 54, 76, 255};
 inline constexpr engine::Rgba kButton{52, 110, 190, 255};

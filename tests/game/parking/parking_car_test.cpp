@@ -16,6 +16,18 @@ namespace {
 
 class ParkingCarTest : public ParkingFixture {
 protected:
+    // A car park with an empty field and no obstacles; with exits, an exit zone beyond every lane end
+    // (without roadblocks in the way), and with waypoints the road on from each zone.
+    void startClearPark(bool exits = false, bool waypoints = false) {
+        ParkPlan p;
+        p.obstacles = false;
+        p.roadblocks = !exits;
+        p.laneZones = exits;
+        p.waypoints = waypoints;
+        startPark(p);
+        clearField();
+    }
+
     // A vertical car on cells (4, 6) and (4, 7), facing +Z (up the screen, towards row 0).
     ParkingCarController& carInColumn4(int price = 100) {
         return placeCar(between({4, 6}, {4, 7}), 0.0f, price);
@@ -33,10 +45,7 @@ protected:
 };
 
 TEST_F(ParkingCarTest, ASwipeAlongTheCarMovesItForwardsOrBackwardsAndOneAcrossItDoesNothing) {
-    ParkPlan p;
-    p.obstacles = false;
-    startPark(p);
-    clearField();
+    startClearPark();
     struct Case {
         float degrees; // from the car's forward
         int direction; // 0: no move
@@ -76,13 +85,7 @@ TEST_F(ParkingCarTest, ASwipeAlongTheCarMovesItForwardsOrBackwardsAndOneAcrossIt
 }
 
 TEST_F(ParkingCarTest, APressOnACarSwipesItOnceItHasBeenDragged35Pixels) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    p.waypoints = true;
-    startPark(p);
-    clearField();
+    startClearPark(true, true);
     ParkingCarController& car = carInColumn4();
     const glm::vec2 onCar = screenOf(car.transform().position());
     engine::LogCapture log;
@@ -118,13 +121,7 @@ TEST_F(ParkingCarTest, APressOnACarSwipesItOnceItHasBeenDragged35Pixels) {
 }
 
 TEST_F(ParkingCarTest, ADragThatStartsBesideACarAndPassesOverItSelectsIt) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    p.waypoints = true;
-    startPark(p);
-    clearField();
+    startClearPark(true, true);
     ParkingCarController& car = carInColumn4();
     // The view stays where it is (a drag that starts off a car pans it otherwise).
     camera->setEnabled(false);
@@ -141,13 +138,7 @@ TEST_F(ParkingCarTest, ADragThatStartsBesideACarAndPassesOverItSelectsIt) {
 
 TEST_F(ParkingCarTest,
        NoSwipeIsReadOverTheUiOrWhileTheFloorsClicksAreLockedAndOnlyItsOwnCameraIsTurnedBackOn) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    p.waypoints = true;
-    startPark(p);
-    clearField();
+    startClearPark(true, true);
     ParkingCarController& car = carInColumn4();
     const glm::vec2 onCar = screenOf(car.transform().position());
     FactoryManager::isPointerOverUi = [] { return true; };
@@ -169,10 +160,7 @@ TEST_F(ParkingCarTest,
 }
 
 TEST_F(ParkingCarTest, ACrashCostsTenOfThePriceDownToNothingShowsARedTenAndLeavesTheCarSwipeable) {
-    ParkPlan p;
-    p.obstacles = false;
-    startPark(p);
-    clearField();
+    startClearPark();
     ParkingCarController& car = carInColumn4(15);
     const engine::GameObject& block = obstacleAt(cellAt(4, 2));
     car.puff->gameObject().setActive(false);
@@ -204,10 +192,7 @@ TEST_F(ParkingCarTest, ACrashCostsTenOfThePriceDownToNothingShowsARedTenAndLeave
 }
 
 TEST_F(ParkingCarTest, ACarTouchingWhatBlocksItCrashesOnTheSpotAndOneItHitsWobbles) {
-    ParkPlan p;
-    p.obstacles = false;
-    startPark(p);
-    clearField();
+    startClearPark();
     // An obstacle just ahead: the stop distance is below 0.
     ParkingCarController& car = carInColumn4(50);
     obstacleAt(car.transform().position() + glm::vec3(0.0f, 0.0f, 4.6f));
@@ -246,13 +231,7 @@ TEST_F(ParkingCarTest, OneWobbleAtATimeSoTheCarEndsLevel) {
 }
 
 TEST_F(ParkingCarTest, ACarThatReachesAnExitZoneSteersToItsWaypointUntaggedAndIsDestroyedAtTheEnd) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    p.waypoints = true;
-    startPark(p);
-    clearField();
+    startClearPark(true, true);
     ParkingCarController& car = carInColumn4();
     engine::Ref<engine::GameObject> made(&car.gameObject());
     car.MoveCarByManager(true);
@@ -278,13 +257,7 @@ TEST_F(ParkingCarTest, ACarThatReachesAnExitZoneSteersToItsWaypointUntaggedAndIs
 }
 
 TEST_F(ParkingCarTest, AnExitZoneWithoutAWaypointAndTheZoneExitZone5LeaveTheCarNoWayOut) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    p.waypoints = true;
-    startPark(p);
-    clearField();
+    startClearPark(true, true);
     engine::GameObject* zone = world->find("Exit Lane Top 4");
     ASSERT_NE(zone, nullptr);
     for (const char* name : {"Exit Zone5", "no waypoint"}) {
@@ -303,13 +276,7 @@ TEST_F(ParkingCarTest, AnExitZoneWithoutAWaypointAndTheZoneExitZone5LeaveTheCarN
 }
 
 TEST_F(ParkingCarTest, ARunThatNeverEndsIsGivenUp) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    p.waypoints = true;
-    startPark(p);
-    clearField();
+    startClearPark(true, true);
     // A lane with nothing at its end: the car comes back to its place, unharmed.
     ParkingCarController& free = placeCar(between({2, 4}, {3, 4}), 270.0f, 80);
     for (engine::GameObject* o : world->allObjects())
@@ -338,12 +305,7 @@ TEST_F(ParkingCarTest, ARunThatNeverEndsIsGivenUp) {
 }
 
 TEST_F(ParkingCarTest, ACarParkedInTheLaneOfARunTowardsAnExitZoneMakesItACrash) {
-    ParkPlan p;
-    p.obstacles = false;
-    p.roadblocks = false;
-    p.laneZones = true;
-    startPark(p);
-    clearField();
+    startClearPark(true);
     ParkingCarController& car = carInColumn4(30);
     car.MoveCarByManager(true);
     world->tick();
